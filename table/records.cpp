@@ -1,5 +1,6 @@
 #include "table/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -91,18 +92,96 @@ std::optional<RecordList> CollectTriangleRecords(const host::Document& document,
   return records;
 }
 
+namespace {
+
+// Counts of marked places, with the k-th marked place found by descent.
+class PlaceCounts {
+ public:
+  explicit PlaceCounts(std::size_t n) : tree_(n + 1, 0) {}
+
+  void Mark(std::size_t place) {
+    for (std::size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+  }
+  void Unmark(std::size_t place) {
+    for (std::size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+  }
+  // Marked places before `place`.
+  std::uint32_t Before(std::size_t place) const {
+    std::uint32_t sum = 0;
+    for (std::size_t i = place; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+  // The place of the marked place with `rank` marked places before it.
+  std::size_t Nth(std::uint32_t rank) const {
+    std::size_t at = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    for (; step > 0; step /= 2)
+      if (at + step < tree_.size() && tree_[at + step] <= rank) {
+        at += step;
+        rank -= tree_[at];
+      }
+    return at;
+  }
+
+ private:
+  std::vector<std::uint32_t> tree_;
+};
+
+}  // namespace
+
 void SortTriangleRecords(RecordList& records) {
-  // The exchanges run on the keys, parsed once, and the records' places;
-  // the records move once at the end.
+  // The exchange loop (for i, for j > i: swap when key j < key i) puts the
+  // keys in order; only the order of equal keys needs working out. Pass i
+  // ends with the smallest remaining key at i, and the only record of key v
+  // it moves is the first one, when no smaller key lies before it: that one
+  // lands where the first remaining smaller key was. Walking the records of
+  // keys <= v from the left, the records of key v therefore form a queue: each
+  // joins at the back, and each smaller record sends the front to the back.
+  // Once the smaller keys are out, the queue comes out front first.
   const std::size_t n = records.size();
-  std::vector<std::pair<int, std::uint32_t>> keyed(n);
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {NumberKey(records[i]), static_cast<std::uint32_t>(i)};
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (keyed[j].first < keyed[i].first) std::swap(keyed[i], keyed[j]);
+  std::vector<int> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = NumberKey(records[i]);
+  std::vector<std::uint32_t> by_key(n);
+  for (std::size_t i = 0; i < n; ++i) by_key[i] = static_cast<std::uint32_t>(i);
+  std::sort(by_key.begin(), by_key.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+  });
+
+  PlaceCounts smaller(n);  // places of the keys already passed
+  std::uint32_t smaller_total = 0;
   RecordList sorted;
   sorted.reserve(n);
-  for (const auto& [key, from] : keyed) sorted.push_back(std::move(records[from]));
+  std::vector<std::uint32_t> insert_at;
+  for (std::size_t first = 0; first < n;) {
+    std::size_t last = first + 1;
+    while (last < n && keys[by_key[last]] == keys[by_key[first]]) ++last;
+    const std::size_t count = last - first;
+    // The queue as a cycle read from `front`: joining at the back is an
+    // insertion just before the front; sending the front back moves it on.
+    insert_at.assign(count, 0);
+    std::uint32_t front = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t place = by_key[first + k];
+      insert_at[k] = front;
+      const auto size = static_cast<std::uint32_t>(k + 1);
+      const std::uint32_t until = k + 1 < count ? smaller.Before(by_key[first + k + 1]) : smaller_total;
+      front = static_cast<std::uint32_t>((front + 1 + (until - smaller.Before(place))) % size);
+    }
+    // Each insertion's final place in the cycle, latest first.
+    PlaceCounts free_places(count);
+    for (std::size_t k = 0; k < count; ++k) free_places.Mark(k);
+    std::vector<std::uint32_t> cycle(count);
+    for (std::size_t k = count; k-- > 0;) {
+      const std::size_t at = free_places.Nth(insert_at[k]);
+      cycle[at] = by_key[first + k];
+      free_places.Unmark(at);
+    }
+    for (std::size_t k = 0; k < count; ++k) sorted.push_back(std::move(records[cycle[(front + k) % count]]));
+    for (std::size_t k = first; k < last; ++k) smaller.Mark(by_key[k]);
+    smaller_total += static_cast<std::uint32_t>(count);
+    first = last;
+  }
   records = std::move(sorted);
 }
 

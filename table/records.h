@@ -36,8 +36,9 @@ int NumberKey(std::string_view record);
 std::optional<RecordList> CollectTriangleRecords(const host::Document& document, bool all,
                                                  std::vector<geometry::TAcadPoint>* where = nullptr);
 
-// In place by NumberKey, with the exchange sort whose order of equal keys the
-// table relies on (not stable).
+// In place by NumberKey, in the order the table has always had: that of the
+// exchange sort (for i, for j > i: swap when key j < key i), equal keys
+// included (not stable). O(n log n).
 void SortTriangleRecords(RecordList& records);
 
 }  // namespace zavin::table

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <random>
 #include <string>
@@ -74,19 +75,24 @@ TEST(TriangleRecordTest, SortGivesTheOrderOfThePlainExchangeLoop) {
         if (NumberKey(r[j]) < NumberKey(r[i])) std::swap(r[i], r[j]);
     return r;
   };
+  // Sizes up to a few hundred; few distinct keys (long runs of ties) to all
+  // distinct, in random order or falling with noise, where the passes move
+  // the most records.
   std::mt19937 random(20);
-  for (int round = 0; round < 200; ++round) {
-    const int n = std::uniform_int_distribution<int>(0, 60)(random);
-    const int keys = std::uniform_int_distribution<int>(1, 12)(random);
+  for (int round = 0; round < 1500; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round % 10 == 0 ? 400 : 40)(random);
+    const int keys = std::uniform_int_distribution<int>(1, std::max(1, n))(random);
+    const bool falling = round % 3 == 0;
     RecordList r;
     for (int i = 0; i < n; ++i) {
-      const int key = std::uniform_int_distribution<int>(-2, keys)(random);
+      int key = std::uniform_int_distribution<int>(-2, keys)(random);
+      if (falling) key = std::max(-2, keys - i * keys / std::max(1, n) - key % 3);
       // -1 stands for a text that is no integer (key 0 beside "0").
       r.push_back((key == -1 ? std::string("x") : std::to_string(key)) + "," + std::to_string(i));
     }
     const RecordList expected = plain(r);
     SortTriangleRecords(r);
-    ASSERT_EQ(r, expected) << "round " << round;
+    ASSERT_EQ(r, expected) << "round " << round << ", " << n << " records";
   }
 }
 
