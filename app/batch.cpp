@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <deque>
 #include <fstream>
@@ -23,6 +24,34 @@
 #include "shell/program.h"
 
 namespace zavin::app {
+
+const char kUsage[] =
+    "usage: zavin batch [--drawing IN.dxf] --script FILE --out OUT.dxf [--settings FILE.ini]\n"
+    "                   [--host-progid ID] [--render OUT.png|OUT.pdf [--paper A4|A3|B4]\n"
+    "                   [--landscape] [--plot-scale N]] [--strict] [--stats]\n"
+    "\n"
+    "Runs the tool window against the embedded host without a display and saves the\n"
+    "drawing. --render draws the saved drawing: a PNG of its extents, or a PDF page\n"
+    "(A4 portrait unless told) at 1:N, or fitted without --plot-scale. --strict fails\n"
+    "the run (exit 3, the drawing still saved) on any message box and on any prompt\n"
+    "answered by ESC for want of an answer. Exit 1: a script or file fault, nothing\n"
+    "saved; exit 2: a usage fault. --stats prints after each click the host calls it\n"
+    "made, in total and by member.\n"
+    "\n"
+    "Script statements, one a line, # starts a comment:\n"
+    "  set CONTROL TEXT        text of an edit field\n"
+    "  updown CONTROL N        arrow clicks until the position is N\n"
+    "  check CONTROL on|off\n"
+    "  radio CONTROL [ITEM]    a radio button, or a radio group's item (index or caption)\n"
+    "  click CONTROL           a button, by name or caption\n"
+    "Answers to the host's prompts follow their click and are queued before it runs:\n"
+    "  point X,Y               a point\n"
+    "  pick X,Y                the entity under that point, picked there\n"
+    "  select X1,Y1 X2,Y2      a crossing window, then Enter\n"
+    "  enter                   Enter, nothing typed\n"
+    "  cancel                  ESC\n"
+    "A control is named by its name or its caption; digits may be full- or half-width\n"
+    "(click 1点指示 is click １点指示).\n";
 
 namespace {
 
@@ -48,11 +77,12 @@ std::string OneLine(std::string_view s) {
 // click; an empty queue answers ESC, as a user who walks away would.
 class BatchInput : public cad::UserInput {
  public:
-  explicit BatchInput(std::ostream& out) : out_(out) {}
+  BatchInput(std::ostream& out, std::vector<std::string>& shown) : out_(out), shown_(shown) {}
   UserAnswer Next(const std::string& prompt) override {
     out_ << "prompt: " << OneLine(prompt) << '\n';
     if (answers_.empty()) {
       out_ << "note: no answer queued, answered by ESC\n";
+      shown_.push_back("prompt answered by ESC: " + OneLine(prompt));
       return {UserAnswer::Kind::Cancel};
     }
     UserAnswer a = answers_.front().answer;
@@ -68,19 +98,23 @@ class BatchInput : public cad::UserInput {
 
  private:
   std::ostream& out_;
+  std::vector<std::string>& shown_;
 };
 
 class PrintingMessageBoxSink : public platform::MessageBoxSink {
  public:
-  explicit PrintingMessageBoxSink(std::ostream& out) : out_(out) {}
+  PrintingMessageBoxSink(std::ostream& out, std::vector<std::string>& shown) : out_(out), shown_(shown) {}
   int Show(platform::Hwnd, const std::string& text, const std::string& caption,
            std::uint32_t flags) override {
-    out_ << "message: " << OneLine(caption) << ": " << OneLine(text) << '\n';
+    const std::string line = "message: " + OneLine(caption) + ": " + OneLine(text);
+    out_ << line << '\n';
+    shown_.push_back(line);
     return platform::DefaultMessageBoxButton(flags);
   }
 
  private:
   std::ostream& out_;
+  std::vector<std::string>& shown_;
 };
 
 // Every control a script can reach, by its form name.
@@ -101,6 +135,49 @@ std::vector<shell::Control*> ControlsOf(shell::TForm1& f) {
           &f.UpDown7,     &f.RadioGroup2,  &f.Edit27,      &f.CheckBox5,    &f.Edit28};
 }
 
+// Full-width digits (U+FF10..U+FF19) as ASCII, so captions match as typed.
+std::string HalfWidthDigits(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (i + 2 < s.size() && s[i] == '\xEF' && s[i + 1] == '\xBC' && s[i + 2] >= '\x90' &&
+        s[i + 2] <= '\x99') {
+      out += static_cast<char>('0' + (s[i + 2] - '\x90'));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+const std::string* CaptionOf(const shell::Control* c) {
+  if (auto* b = dynamic_cast<const shell::TButton*>(c)) return &b->Caption();
+  if (auto* b = dynamic_cast<const shell::TCheckBox*>(c)) return &b->Caption();
+  if (auto* b = dynamic_cast<const shell::TRadioButton*>(c)) return &b->Caption();
+  if (auto* g = dynamic_cast<const shell::TRadioGroup*>(c)) return &g->Caption();
+  return nullptr;
+}
+
+const char* KindOf(const shell::Control* c) {
+  if (dynamic_cast<const shell::TEdit*>(c)) return "edit field (set)";
+  if (dynamic_cast<const shell::TUpDown*>(c)) return "up-down (updown)";
+  if (dynamic_cast<const shell::TCheckBox*>(c)) return "check box (check, click)";
+  if (dynamic_cast<const shell::TRadioButton*>(c)) return "radio button (radio, click)";
+  if (dynamic_cast<const shell::TRadioGroup*>(c)) return "radio group (radio)";
+  if (dynamic_cast<const shell::TButton*>(c)) return "button (click)";
+  return "control";
+}
+
+// The control a script names: by name first, then by caption.
+shell::Control* Named(shell::TForm1& f, const std::string& name) {
+  for (shell::Control* c : ControlsOf(f))
+    if (c->Name() == name) return c;
+  const std::string wanted = HalfWidthDigits(name);
+  for (shell::Control* c : ControlsOf(f))
+    if (const std::string* caption = CaptionOf(c); caption && HalfWidthDigits(*caption) == wanted)
+      return c;
+  return nullptr;
+}
 
 std::optional<double> Number(std::string_view s) {
   double v = 0;
@@ -123,7 +200,7 @@ class Runner {
  public:
   Runner(const BatchOptions& options, std::ostream& out) : options_(options), out_(out) {}
 
-  void Run() {
+  BatchResult Run() {
     if (options_.render && !options_.renderer)
       throw BatchError("--render: this executable draws no pictures; use zavin batch");
     const std::vector<Statement> script = ReadScript();
@@ -133,13 +210,13 @@ class Runner {
       const cad::DxfLoadReport report = cad::LoadDxf(*options_.drawing, host->database());
       if (!report.Warning().empty()) out_ << "warning: " << options_.drawing->string() << ": " << report.Warning() << '\n';
     }
-    auto input = std::make_shared<BatchInput>(out_);
+    auto input = std::make_shared<BatchInput>(out_, result_.shown_errors);
     host->SetUserInput(input);
 
     // The embedded host answers at once; waits of the command frame pass on
     // a clock of their own instead of taking real time.
     platform::ScopedClock clock(std::make_shared<platform::VirtualClock>());
-    auto previous_sink = platform::SetMessageBoxSink(std::make_shared<PrintingMessageBoxSink>(out_));
+    auto previous_sink = platform::SetMessageBoxSink(std::make_shared<PrintingMessageBoxSink>(out_, result_.shown_errors));
     struct Restore {
       std::function<void()> f;
       ~Restore() { f(); }
@@ -195,6 +272,7 @@ class Runner {
     SaveDrawing(host->database());
     out_ << "saved: " << options_.out.string() << '\n';
     if (options_.render) WritePicture(host->database(), *options_.render);
+    return std::move(result_);
   }
 
  private:
@@ -211,7 +289,7 @@ class Runner {
 
   void WritePicture(const cad::Database& db, const fs::path& png) const {
     try {
-      options_.renderer(db, png);
+      options_.renderer(db, png, options_.picture);
     } catch (const std::exception& e) {
       throw BatchError(png.string() + ": cannot write the picture (the drawing is saved): " + e.what());
     }
@@ -291,11 +369,10 @@ class Runner {
   template <class T>
   T& Find(shell::TForm1& form, const Statement& s, const char* what) const {
     if (s.control.empty()) Fail(s.line, "\"" + s.verb + "\" needs a control");
-    for (shell::Control* c : ControlsOf(form))
-      if (c->Name() == s.control) {
-        if (auto* typed = dynamic_cast<T*>(c)) return *typed;
-        Fail(s.line, s.control + " is not " + what);
-      }
+    if (shell::Control* c = Named(form, s.control)) {
+      if (auto* typed = dynamic_cast<T*>(c)) return *typed;
+      Fail(s.line, s.control + " is not " + what);
+    }
     Fail(s.line, "unknown control \"" + s.control + "\"");
   }
 
@@ -319,13 +396,11 @@ class Runner {
         Fail(s.line, "check takes on or off");
       c.SetChecked(s.args[1] == "on");
     } else if (s.verb == "radio") {
-      for (shell::Control* c : ControlsOf(form))
-        if (c->Name() == s.control)
-          if (auto* b = dynamic_cast<shell::TRadioButton*>(c)) {
-            if (s.args.size() != 1) Fail(s.line, "a radio button takes no item");
-            b->Click();
-            return;
-          }
+      if (auto* b = dynamic_cast<shell::TRadioButton*>(Named(form, s.control))) {
+        if (s.args.size() != 1) Fail(s.line, "a radio button takes no item");
+        b->Click();
+        return;
+      }
       auto& g = Find<shell::TRadioGroup>(form, s, "a radio button or group");
       if (s.rest.empty()) Fail(s.line, "radio " + s.control + " needs an item");
       const auto& items = g.Items();
@@ -342,12 +417,7 @@ class Runner {
   void Click(shell::TForm1& form, const Statement& s) const {
     if (s.args.empty()) Fail(s.line, "click needs a control");
     const std::string& name = s.rest.empty() ? s.control : s.control + " " + s.rest;
-    shell::Control* target = nullptr;
-    for (shell::Control* c : ControlsOf(form))
-      if (c->Name() == name) target = c;
-    if (!target)
-      for (shell::Control* c : ControlsOf(form))
-        if (auto* b = dynamic_cast<shell::TButton*>(c); b && b->Caption() == name) target = c;
+    shell::Control* target = Named(form, name);
     if (!target) Fail(s.line, "unknown control \"" + name + "\"");
     if (!target->Enabled() || !target->Visible()) Fail(s.line, name + " is disabled");
     try {
@@ -379,6 +449,7 @@ class Runner {
 
   const BatchOptions& options_;
   std::ostream& out_;
+  BatchResult result_;
 };
 
 // No output may replace an input, nor the picture the drawing.
@@ -397,11 +468,32 @@ void CheckOutputs(const BatchOptions& o) {
   }
 }
 
+// Every control a script can name, its caption and what a script does with it.
+void PrintControls(std::ostream& out) {
+  shell::TZavinProgram program(shell::ProgramOptions{});
+  out << "\nControls (name, kind, caption):\n";
+  for (const shell::Control* c : ControlsOf(program.Form1())) {
+    std::string line = "  " + c->Name();
+    line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
+    line += KindOf(c);
+    if (const std::string* caption = CaptionOf(c); caption && !caption->empty()) {
+      line.resize(std::max<std::size_t>(line.size() + 1, 46), ' ');
+      line += *caption;
+    }
+    out << line << '\n';
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 }  // namespace
 
 BatchOptions ParseBatchArgs(const std::vector<std::string>& args) {
   BatchOptions o;
-  bool have_script = false, have_out = false;
+  bool have_script = false, have_out = false, paper_or_scale = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -415,22 +507,47 @@ BatchOptions ParseBatchArgs(const std::vector<std::string>& args) {
     else if (a == "--host-progid") o.host_progid = value();
     else if (a == "--render") o.render = value();
     else if (a == "--stats") o.stats = true;
+    else if (a == "--paper") o.picture.paper = value(), paper_or_scale = true;
+    else if (a == "--landscape") o.picture.landscape = true, paper_or_scale = true;
+    else if (a == "--plot-scale") {
+      const std::string v = value();
+      const std::optional<double> n = Number(v);
+      if (!n || !(*n > 0) || *n > 1e6) throw BatchError("--plot-scale takes N of 1:N, not \"" + v + "\"");
+      o.picture.plot_scale = *n;
+      paper_or_scale = true;
+    } else if (a == "--strict") o.strict = true;
     else throw BatchError("unknown argument \"" + a + "\"");
   }
   if (!have_script || !have_out) throw BatchError("--script and --out are required");
   if (o.out.empty()) throw BatchError("--out needs a file name");
   if (o.render && o.render->empty()) throw BatchError("--render needs a file name");
   CheckOutputs(o);
+  if (o.render) {
+    const std::string ext = Lower(o.render->extension().string());
+    if (ext == ".pdf") o.picture.format = PictureOptions::Format::Pdf;
+    else if (ext != ".png")
+      throw BatchError("--render writes a .png or a .pdf file, not \"" + o.render->string() + "\"");
+  }
+  if (paper_or_scale && o.picture.format != PictureOptions::Format::Pdf)
+    throw BatchError("--paper, --landscape and --plot-scale go with --render OUT.pdf");
+  if (o.picture.paper != "A4" && o.picture.paper != "A3" && o.picture.paper != "B4")
+    throw BatchError("--paper takes A4, A3 or B4, not \"" + o.picture.paper + "\"");
   return o;
 }
 
-void RunBatch(const BatchOptions& options, std::ostream& out) {
+BatchResult RunBatch(const BatchOptions& options, std::ostream& out) {
   CheckOutputs(options);
-  Runner(options, out).Run();
+  return Runner(options, out).Run();
 }
 
 int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               DrawingRenderer renderer) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
+    out << kUsage;
+    PrintControls(out);
+    return 0;
+  }
   BatchOptions options;
   try {
     options = ParseBatchArgs(args);
@@ -439,12 +556,16 @@ int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     options.renderer = std::move(renderer);
   } catch (const BatchError& e) {
     err << "zavin batch: " << e.what() << "\n"
-        << "usage: zavin batch [--drawing IN.dxf] --script FILE --out OUT.dxf"
-           " [--settings FILE.ini] [--host-progid ID] [--render OUT.png] [--stats]\n";
+        << "usage: zavin batch [--drawing IN.dxf] --script FILE --out OUT.dxf ... (zavin batch --help)\n";
     return 2;
   }
   try {
-    RunBatch(options, out);
+    const BatchResult result = RunBatch(options, out);
+    if (options.strict && !result.shown_errors.empty()) {
+      out.flush();
+      for (const std::string& e : result.shown_errors) err << "zavin batch: --strict: " << e << '\n';
+      return 3;
+    }
     return 0;
   } catch (const std::exception& e) {
     out.flush();

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libdxflib-dev libgeos-dev
-  python3-ezdxf fonts-noto-cjk locales
+  python3-ezdxf fonts-noto-cjk locales poppler-utils
 )
 
 # shellcheck source=install-missing.sh

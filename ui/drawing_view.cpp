@@ -12,7 +12,10 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cad/db/shapes.h"
@@ -96,10 +99,19 @@ double HorizontalFraction(int alignment) {
   }
 }
 
+std::string UpperName(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
 class Painter {
  public:
-  Painter(QPainter& p, const cad::Database& db, const ViewTransform& view)
-      : p_(p), db_(db), font_(TextFont()), metrics_(font_) {
+  Painter(QPainter& p, const cad::Database& db, const ViewTransform& view, const PaintStyle& style)
+      : p_(p), db_(db), style_(style), font_(TextFont()), metrics_(font_) {
+    pen_.setWidthF(style.line_width);
+    for (const cad::Layer& l : db.layers()) layer_colors_[UpperName(l.name)] = AciColor(l.color, style.dark);
     viewport_ = {0, 0, static_cast<double>(view.size.width()), static_cast<double>(view.size.height()), true};
     viewport_.Grow(2);
     cap_ = metrics_.capHeight();
@@ -116,7 +128,8 @@ class Painter {
     p_.setBrush(Qt::NoBrush);
     p_.setFont(font_);
     std::vector<const cad::Block*> open;
-    for (const auto& [id, e] : db_.model_space()) Entity(e, base_, open);
+    const QColor seven = AciColor(7, style_.dark);
+    for (const auto& [id, e] : db_.model_space()) Entity(e, base_, open, seven);
     p_.restore();
   }
 
@@ -209,8 +222,22 @@ class Painter {
     return s.x1 >= viewport_.x0 && s.x0 <= viewport_.x1 && s.y1 >= viewport_.y0 && s.y0 <= viewport_.y1;
   }
 
-  void Entity(const cad::Entity& e, const QTransform& m, std::vector<const cad::Block*>& open) {
+  QColor ColorOf(const cad::Entity& e, const QColor& by_block) const {
+    // Inside a block, layer 0 stands for the layer of the reference.
+    const bool in_block = !by_block_stack_empty_;
+    if (in_block && e.layer == "0") return by_block;
+    const auto it = layer_colors_.find(UpperName(e.layer));
+    return it == layer_colors_.end() ? AciColor(7, style_.dark) : it->second;
+  }
+
+  void Entity(const cad::Entity& e, const QTransform& m, std::vector<const cad::Block*>& open,
+              const QColor& by_block) {
     if (!Visible(Bounds(e, open), m)) return;
+    const QColor color = ColorOf(e, by_block);
+    if (pen_.color() != color) {
+      pen_.setColor(color);
+      p_.setPen(pen_);
+    }
     if (auto* l = e.as<cad::LineData>()) {
       Line(m.map(QPointF(l->start.x, l->start.y)), m.map(QPointF(l->end.x, l->end.y)));
     } else if (auto* pl = e.as<cad::PolylineData>()) {
@@ -230,7 +257,9 @@ class Painter {
       if (!blk) return;
       const QTransform inner = Placement(*blk, *br) * m;
       open.push_back(blk);
-      for (const auto& [id, child] : blk->entities) Entity(child, inner, open);
+      const bool was_empty = std::exchange(by_block_stack_empty_, false);
+      for (const auto& [id, child] : blk->entities) Entity(child, inner, open, color);
+      by_block_stack_empty_ = was_empty;
       open.pop_back();
     }
   }
@@ -344,7 +373,7 @@ class Painter {
     QPolygonF head{m.map(tip), m.map(back + QPointF(-uy, ux) * half), m.map(back - QPointF(-uy, ux) * half)};
     for (const QPointF& q : head)
       if (!Safe(q)) return;  // only visible when zoomed so far in that the shaft says enough
-    p_.setBrush(Qt::black);
+    p_.setBrush(pen_.color());
     p_.drawPolygon(head);
     p_.setBrush(Qt::NoBrush);
   }
@@ -376,6 +405,9 @@ class Painter {
 
   QPainter& p_;
   const cad::Database& db_;
+  PaintStyle style_;
+  std::unordered_map<std::string, QColor> layer_colors_;
+  bool by_block_stack_empty_ = true;
   QFont font_;
   QFontMetricsF metrics_;
   QPen pen_{Qt::black, 0};
@@ -436,10 +468,33 @@ ViewTransform ViewTransform::Extents(const cad::Database& db, QSize size, int ma
   return v;
 }
 
-void PaintDrawing(QPainter& painter, const cad::Database& db, const ViewTransform& view) {
-  painter.fillRect(QRect(QPoint(0, 0), view.size), Qt::white);
+QColor AciColor(int index, bool dark) {
+  static const QColor kBasic[] = {QColor(255, 0, 0),   QColor(255, 255, 0), QColor(0, 255, 0),
+                                  QColor(0, 255, 255), QColor(0, 0, 255),   QColor(255, 0, 255)};
+  static const int kGreys[] = {51, 80, 105, 130, 190, 255};
+  if (index >= 1 && index <= 6) {
+    // Pure yellow, green and cyan are hard to see on white paper.
+    if (!dark && (index == 2 || index == 3 || index == 4)) return kBasic[index - 1].darker(135);
+    return kBasic[index - 1];
+  }
+  if (index == 8) return QColor(128, 128, 128);
+  if (index == 9) return QColor(192, 192, 192);
+  if (index >= 250 && index <= 255) return QColor(kGreys[index - 250], kGreys[index - 250], kGreys[index - 250]);
+  if (index >= 10 && index <= 249) {
+    // Ten shades per hue, 15 degrees apart: even full, odd paler, darker in pairs.
+    static const double kValue[] = {1.0, 1.0, 0.65, 0.65, 0.5, 0.5, 0.3, 0.3, 0.15, 0.15};
+    const int hue = ((index - 10) / 10) * 15;
+    const int shade = index % 10;
+    return QColor::fromHsvF(hue / 360.0, shade % 2 ? 0.5 : 1.0, kValue[shade]);
+  }
+  return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void PaintDrawing(QPainter& painter, const cad::Database& db, const ViewTransform& view,
+                  const PaintStyle& style) {
+  painter.fillRect(QRect(QPoint(0, 0), view.size), style.dark ? Qt::black : Qt::white);
   if (!(view.scale > 0) || !Finite(view.scale) || !Finite(view.center_x) || !Finite(view.center_y)) return;
-  Painter(painter, db, view).Run();
+  Painter(painter, db, view, style).Run();
 }
 
 QImage RenderDrawing(const cad::Database& db, QSize size) {

@@ -4,6 +4,7 @@
 // behind the drawing window, the batch run's --render picture and the README
 // pictures.
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -34,11 +35,26 @@ struct ViewTransform {
   static ViewTransform Extents(const cad::Database& db, QSize size, int margin = 20);
 };
 
+// How the drawing is painted: black on white or white on black (colour 7
+// follows the background), and the width of lines in device pixels (0: the
+// finest line the device draws).
+struct PaintStyle {
+  bool dark = false;
+  double line_width = 0;
+};
+
+// The colour of an AutoCAD colour index (1 red ... 7 white or black by the
+// background, 8 and 9 greys, 10..249 the hue wheel, 250..255 greys); anything
+// else is drawn as 7.
+QColor AciColor(int index, bool dark);
+
 // Paints model space (lines, polylines with bulges, arcs, circles, texts in
 // their height, rotation and alignment, block references, leaders with
-// arrowheads) on a white background; entities wholly outside the viewport
-// are skipped.
-void PaintDrawing(QPainter& painter, const cad::Database& db, const ViewTransform& view);
+// arrowheads) in the colours of their layers; a block's entities on layer 0
+// take the colour of the reference. Entities wholly outside the viewport are
+// skipped.
+void PaintDrawing(QPainter& painter, const cad::Database& db, const ViewTransform& view,
+                  const PaintStyle& style = {});
 
 // A picture of the whole drawing, zoomed to its extents. Needs a
 // QGuiApplication (any platform, offscreen included).

@@ -152,6 +152,7 @@ using EntityMap = std::map<std::int64_t, Entity>;
 struct Layer {
   std::int64_t id = 0;
   std::string name;
+  int color = 7;  // colour index 1..255
 };
 
 struct Block {

@@ -297,7 +297,7 @@ TEST_F(BatchTest, OutputsNeverReplaceInputsOrFilesBesideThem) {
     std::vector<std::string> args = {"--drawing", drawing.string(), "--script", script.string(), "--settings", ini.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::ostringstream out, err;
-    EXPECT_EQ(BatchMain(args, out, err, [](const cad::Database&, const fs::path&) {}), 2);
+    EXPECT_EQ(BatchMain(args, out, err, [](const cad::Database&, const fs::path&, const PictureOptions&) {}), 2);
     EXPECT_THAT(err.str(), HasSubstr(c.says));
   }
   EXPECT_EQ(Read(script), kept_script);
@@ -315,6 +315,43 @@ TEST_F(BatchTest, OutputsNeverReplaceInputsOrFilesBesideThem) {
   for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_THAT(left, ::testing::ElementsAre("out.dxf", "out.dxf.part", "s.zvs", "zavin.ini"));
+TEST_F(BatchTest, HelpListsStatementsAndEveryControlWithoutRunning) {
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"--help"}, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_THAT(out.str(), HasSubstr("usage: zavin batch"));
+  EXPECT_THAT(out.str(), ::testing::ContainsRegex("Button10 +button \\(click\\) +自動"));
+  EXPECT_THAT(out.str(), ::testing::ContainsRegex("Edit8 +edit field"));
+  EXPECT_THAT(out.str(), ::testing::ContainsRegex("CheckBox2 +check box"));
+}
+
+// A pick outside every region shows a message: a failure only with --strict,
+// and the drawing is saved either way.
+TEST_F(BatchTest, StrictFailsOnAShownMessageAndStillSaves) {
+  // Captions may be written with half-width digits.
+  const fs::path script = Write("s.zvs", "click 1点指示\npoint -90000,-90000\n");
+  const std::vector<std::string> args = {"--drawing", (examples_ / "l_shaped_lot.dxf").string(), "--script",
+                                         script.string(), "--out", (dir_ / "out.dxf").string()};
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain(args, out, err), 0) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr("message: "));
+
+  std::vector<std::string> strict = args;
+  strict.push_back("--strict");
+  fs::remove(dir_ / "out.dxf");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(BatchMain(strict, out2, err2), 3);
+  EXPECT_THAT(err2.str(), HasSubstr("--strict: message: "));
+  EXPECT_TRUE(fs::exists(dir_ / "out.dxf"));
+
+  // The example runs clean, so --strict passes it.
+  std::ostringstream out3, err3;
+  EXPECT_EQ(BatchMain({"--drawing", (examples_ / "l_shaped_lot.dxf").string(), "--script",
+                       (examples_ / "l_shaped_lot.zvs").string(), "--out", (dir_ / "out.dxf").string(),
+                       "--strict"},
+                      out3, err3),
+            0)
+      << err3.str();
 }
 
 }  // namespace

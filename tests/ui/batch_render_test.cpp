@@ -7,13 +7,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/batch.h"
 #include "cad/db/database.h"
+#include "cad/dxf/dxf_file.h"
 #include "ui/drawing_view.h"
+#include "ui/plot.h"
 
 namespace zavin::app {
 namespace {
@@ -46,12 +50,75 @@ class BatchRenderTest : public ::testing::Test {
             (examples / "l_shaped_lot.zvs").string(), "--out", (dir_ / "out.dxf").string(),
             "--render", png.string()};
   }
+  // As zavin does it, the PNG smaller.
   static DrawingRenderer Renderer() {
-    return [](const cad::Database& db, const fs::path& png) { ui::WriteDrawingPicture(db, png, {800, 600}); };
+    return [](const cad::Database& db, const fs::path& file, const PictureOptions& picture) {
+      if (picture.format == PictureOptions::Format::Png) return ui::WriteDrawingPicture(db, file, {800, 600});
+      ui::PlotSettings plot;
+      plot.paper = *ui::PaperNamed(picture.paper);
+      plot.landscape = picture.landscape;
+      plot.scale = picture.plot_scale;
+      ui::WriteDrawingPdf(db, file, plot);
+    };
+  }
+
+  static std::vector<std::string> Plus(std::vector<std::string> a, std::vector<std::string> more) {
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
   }
 
   fs::path dir_;
 };
+
+// Output of a command, "" when it cannot run.
+std::string Run(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+  }
+  return text;
+}
+
+std::string WithoutBlanks(std::string s) {
+  std::erase_if(s, [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\f'; });
+  return s;
+}
+
+// 自動 and 作成, as a surveyor hands it in: a B4 page at 1:250
+// whose texts a reader finds, the area table and every side label among them.
+TEST_F(BatchRenderTest, WritesAB4PdfToScaleWithItsTextsAsText) {
+  const fs::path script = dir_ / "s.zvs";
+  std::ofstream(script) << "updown UpDown4 1\nclick 自動\npoint 4000,4000\n"
+                           "check CheckBox2 on\nclick 作成\npoint 24000,18000\n";
+  const fs::path examples = fs::path(ZAVIN_SOURCE_DIR) / "examples";
+  std::ostringstream out, err;
+  ASSERT_EQ(BatchMain({"--drawing", (examples / "l_shaped_lot.dxf").string(), "--script", script.string(),
+                       "--out", (dir_ / "out.dxf").string(), "--render", (dir_ / "lot.pdf").string(), "--paper",
+                       "B4", "--plot-scale", "250", "--strict"},
+                      out, err, Renderer()),
+            0)
+      << err.str() << out.str();
+
+  const std::string pdf = (dir_ / "lot.pdf").string();
+  const std::string info = Run("pdfinfo '" + pdf + "' 2>&1");
+  EXPECT_THAT(info, HasSubstr("Pages:          1"));
+  // 257 x 364 mm in points.
+  EXPECT_THAT(info, ::testing::ContainsRegex("Page size: +728\\.[0-9]+ x 103[12]\\.[0-9]+ pts"));
+
+  const std::string text = WithoutBlanks(Run("pdftotext -raw '" + pdf + "' - 2>&1"));
+  EXPECT_THAT(text, HasSubstr("合計"));
+  cad::Database db;
+  cad::LoadDxf(dir_ / "out.dxf", db);
+  int labels = 0;
+  for (const cad::Entity* e : db.OfKind(cad::EntityKind::Text)) {
+    const std::string& t = e->as<cad::TextData>()->text;
+    EXPECT_THAT(text, HasSubstr(WithoutBlanks(t))) << "text " << t << " on " << e->layer;
+    ++labels;
+  }
+  EXPECT_GT(labels, 12);
+}
 
 TEST_F(BatchRenderTest, WritesAPictureOfTheAnnotatedDrawing) {
   std::ostringstream out, err;
@@ -95,6 +162,10 @@ TEST_F(BatchRenderTest, UsageFaults) {
       {"picture over the output", Args(dir_ / "out.dxf"), true, "--render must name another file"},
       {"picture over the input", Args(fs::path(ZAVIN_SOURCE_DIR) / "examples" / "l_shaped_lot.dxf"), true,
        "--render must name another file"},
+      {"neither PNG nor PDF", Args(dir_ / "lot.jpg"), true, "--render writes a .png or a .pdf file"},
+      {"paper for a PNG", Plus(Args(dir_ / "lot.png"), {"--paper", "B4"}), true, "go with --render OUT.pdf"},
+      {"unknown paper", Plus(Args(dir_ / "lot.pdf"), {"--paper", "B5"}), true, "--paper takes A4, A3 or B4"},
+      {"bad scale", Plus(Args(dir_ / "lot.pdf"), {"--plot-scale", "0"}), true, "--plot-scale takes N"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
