@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <iconv.h>
 #include <sstream>
 #include <memory>
@@ -260,6 +262,7 @@ struct Scan {
   std::map<std::string, int> skipped;
   std::vector<std::string> app_ids;
   std::vector<std::string> layers;
+  std::map<std::string, int> layer_colors;  // a negative colour: the layer is off
   std::vector<HeaderValue> header;
 };
 
@@ -391,6 +394,8 @@ Scan ScanFile(const std::filesystem::path& file, std::string_view bytes) {
       }
     } else if (*code == 2 && section == "TABLES" && entity == "LAYER") {
       scan.layers.push_back(Trim(value));
+    } else if (*code == 62 && section == "TABLES" && entity == "LAYER" && !scan.layers.empty() && integer) {
+      scan.layer_colors[scan.layers.back()] = static_cast<int>(*integer);
     } else if (*code == 2 && section == "?") {
       section = Trim(value);
     } else if (*code == 2 && table == "?") {
@@ -583,8 +588,13 @@ void SetHeaderVar(const std::filesystem::path& file, const HeaderValue& h, Datab
 // blocks and paper-space entities are left out.
 void Build(const std::filesystem::path& file, Scan& scan, Database& db) {
   for (const HeaderValue& h : scan.header) SetHeaderVar(file, h, db);
-  for (const std::string& l : scan.layers)
-    if (!l.empty()) db.AddLayer(l);
+  for (const std::string& l : scan.layers) {
+    if (l.empty()) continue;
+    Layer& layer = db.AddLayer(l);
+    if (auto c = scan.layer_colors.find(l); c != scan.layer_colors.end() && c->second != 0 &&
+                                            std::abs(c->second) <= 255)
+      layer.color = std::abs(c->second);
+  }
   std::int64_t block = kModelSpace;
   std::string last_layer;
   for (ScannedEntity& s : scan.entities) {
@@ -922,11 +932,10 @@ void WriteFile(const Database& db, const std::string& file) {
   dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
   dw->tableEnd();
 
-  std::vector<std::string> layers;
-  for (const auto& l : db.layers()) layers.push_back(OneLine(l.name));
-  dw->tableLayers(static_cast<int>(layers.size()));
-  for (const auto& name : layers)
-    dxf.writeLayer(*dw, DL_LayerData(name, 0), DL_Attributes("", 7, 0, "CONTINUOUS", 1.0));
+  dw->tableLayers(static_cast<int>(db.layers().size()));
+  for (const auto& l : db.layers())
+    dxf.writeLayer(*dw, DL_LayerData(OneLine(l.name), 0),
+                   DL_Attributes("", l.color, 0, "CONTINUOUS", 1.0));
   dw->tableEnd();
 
   dw->tableStyle(1);

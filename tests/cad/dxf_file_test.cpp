@@ -196,9 +196,13 @@ void ExpectReopensAs(const Database& db, const fs::path& file) {
 }
 
 TEST_F(DxfFileTest, EveryModelledKindSurvivesSaveAndReopen) {
-  const Database db = Sample();
+  Database db = Sample();
+  db.AddLayer("H_LINE").color = 1;
   SaveDxf(db, Path("a.dxf"));
   ExpectReopensAs(db, Path("a.dxf"));
+  Database again;
+  LoadDxf(Path("a.dxf"), again);
+  EXPECT_EQ(again.FindLayer("H_LINE")->color, 1);
 }
 
 // "ARC=1 CIRCLE=2 ..." in name order, as the check script prints them.
@@ -296,7 +300,7 @@ TEST_F(DxfFileTest, OpensWhatAnotherWriterSaved) {
   const char* script = R"(import sys, ezdxf
 d = ezdxf.new('R2010')
 d.header['$DIMSCALE'] = 100.0
-d.layers.add('境界')
+d.layers.add('境界', color=3)
 d.appids.add('QM_ZAVIN')
 m = d.modelspace()
 m.add_line((0, 0), (3, 4), dxfattribs={'layer': '境界'})
@@ -325,6 +329,7 @@ d.saveas(sys.argv[1])
   auto it = db.model_space().begin();
   const Entity& line = (it++)->second;
   EXPECT_EQ(line.layer, "境界");
+  EXPECT_EQ(db.FindLayer("境界")->color, 3);
   EXPECT_EQ(line.as<LineData>()->end, (Point3{3, 4, 0}));
   const ArcData& arc = *(it++)->second.as<ArcData>();
   EXPECT_NEAR(arc.start_angle, std::numbers::pi / 2, 1e-12);

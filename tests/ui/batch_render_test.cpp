@@ -71,7 +71,7 @@ class BatchRenderTest : public ::testing::Test {
 };
 
 // Output of a command, "" when it cannot run.
-std::string Run(const std::string& command) {
+std::string Output(const std::string& command) {
   std::string text;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
@@ -102,12 +102,12 @@ TEST_F(BatchRenderTest, WritesAB4PdfToScaleWithItsTextsAsText) {
       << err.str() << out.str();
 
   const std::string pdf = (dir_ / "lot.pdf").string();
-  const std::string info = Run("pdfinfo '" + pdf + "' 2>&1");
+  const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
   EXPECT_THAT(info, HasSubstr("Pages:          1"));
   // 257 x 364 mm in points.
   EXPECT_THAT(info, ::testing::ContainsRegex("Page size: +728\\.[0-9]+ x 103[12]\\.[0-9]+ pts"));
 
-  const std::string text = WithoutBlanks(Run("pdftotext -raw '" + pdf + "' - 2>&1"));
+  const std::string text = WithoutBlanks(Output("pdftotext -raw '" + pdf + "' - 2>&1"));
   EXPECT_THAT(text, HasSubstr("合計"));
   cad::Database db;
   cad::LoadDxf(dir_ / "out.dxf", db);
