@@ -38,7 +38,7 @@ void AnnotatedDrawing(const fs::path& scratch, const fs::path& png) {
   o.script = examples / "l_shaped_lot.zvs";
   o.out = scratch / "l_shaped_lot_annotated.dxf";
   o.render = png;
-  o.renderer = [](const zavin::cad::Database& db, const fs::path& p) {
+  o.renderer = [](const zavin::cad::Database& db, const fs::path& p, const zavin::app::PictureOptions&) {
     zavin::ui::WriteDrawingPicture(db, p, {1600, 1200});
   };
   std::ostringstream log;
