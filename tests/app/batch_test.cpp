@@ -315,6 +315,8 @@ TEST_F(BatchTest, OutputsNeverReplaceInputsOrFilesBesideThem) {
   for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_THAT(left, ::testing::ElementsAre("out.dxf", "out.dxf.part", "s.zvs", "zavin.ini"));
+}
+
 TEST_F(BatchTest, HelpListsStatementsAndEveryControlWithoutRunning) {
   std::ostringstream out, err;
   EXPECT_EQ(BatchMain({"--help"}, out, err), 0);
