@@ -103,9 +103,14 @@ TEST_F(BatchRenderTest, WritesAB4PdfToScaleWithItsTextsAsText) {
 
   const std::string pdf = (dir_ / "lot.pdf").string();
   const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
-  EXPECT_THAT(info, HasSubstr("Pages:          1"));
-  // 257 x 364 mm in points.
-  EXPECT_THAT(info, ::testing::ContainsRegex("Page size: +728\\.[0-9]+ x 103[12]\\.[0-9]+ pts"));
+  EXPECT_THAT(info, ::testing::ContainsRegex("Pages: +1\n"));
+  // 257 x 364 mm; the page is set in whole points (729 x 1032).
+  double w = 0, h = 0;
+  const auto size = info.find("Page size:");
+  ASSERT_NE(size, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + size, "Page size: %lf x %lf", &w, &h), 2) << info;
+  EXPECT_NEAR(w * 25.4 / 72, 257, 0.5);
+  EXPECT_NEAR(h * 25.4 / 72, 364, 0.5);
 
   const std::string text = WithoutBlanks(Output("pdftotext -raw '" + pdf + "' - 2>&1"));
   EXPECT_THAT(text, HasSubstr("合計"));
