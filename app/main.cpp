@@ -18,7 +18,7 @@
 
 #include "ui/drawing_view.h"
 #include "ui/desktop_session.h"
-#include "ui/plot.h"
+#include "ui/drawing_plot.h"
 
 namespace {
 

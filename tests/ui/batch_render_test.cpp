@@ -17,7 +17,7 @@
 #include "cad/db/database.h"
 #include "cad/dxf/dxf_file.h"
 #include "ui/drawing_view.h"
-#include "ui/plot.h"
+#include "ui/drawing_plot.h"
 
 namespace zavin::app {
 namespace {

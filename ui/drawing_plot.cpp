@@ -1,4 +1,4 @@
-#include "ui/plot.h"
+#include "ui/drawing_plot.h"
 
 #include <QFile>
 #include <QPainter>
