@@ -91,9 +91,12 @@ std::string CoordinateReportText(const geometry::Decimal& area, const std::strin
   return text + "\r\n";
 }
 
-CoordinateTableEnd CoordinateTableCommand(const host::Document& document, host::CommandContext& context,
-                                          const CoordinateCommandParams& params) {
-  table::CheckCoordinateTableParams(params.table);
+std::optional<CoordinateTableEnd> PickOutline(const host::Document& document, host::CommandContext& context,
+                                              platform::Hwnd owner, std::vector<geometry::OutlineVertex>& outline) {
+  auto tell = [&](std::string_view text) {
+    platform::MessageBoxW(owner, text, capture::kNoBoundaryCaption, platform::MB_OK);
+    host::BringHostToFront(context.link());
+  };
   const host::Utility utility = document.GetUtility();
   std::optional<TAcadPoint> point;
   try {
@@ -104,7 +107,6 @@ CoordinateTableEnd CoordinateTableCommand(const host::Document& document, host::
     if (e.code() != platform::hr::kHostException) throw;
   }
 
-  std::vector<geometry::OutlineVertex> outline;
   if (point) {
     utility.Prompt(capture::kPointPickedText);
     // See capture's region split: without a known "before" a user's entity
@@ -114,7 +116,7 @@ CoordinateTableEnd CoordinateTableCommand(const host::Document& document, host::
     host::WaitHostIdle(context.link(), capture::kBoundaryWaitMs);
     const host::LastEntity made = host::ReadKnownLastEntity(document);
     if (!before.NewerIs(made)) {
-      Tell(params, context, capture::kNoBoundaryText);
+      tell(capture::kNoBoundaryText);
       return CoordinateTableEnd::NoBoundary;
     }
     const host::Entity entity = document.ObjectIdToObject(*made.id());
@@ -129,14 +131,24 @@ CoordinateTableEnd CoordinateTableCommand(const host::Document& document, host::
       throw;
     }
     entity.Erase();
-  } else {
-    const host::EntityPick pick = utility.GetEntity(kCoordinatePolylinePrompt);
-    if (pick.entity.EntityName() != host::kPolylineClass || !host::Polyline(pick.entity).Closed()) {
-      Tell(params, context, kNotClosedText);
-      return CoordinateTableEnd::NotClosed;
-    }
-    outline = table::ReadOutline(host::Polyline(pick.entity));
+    return std::nullopt;
   }
+  const host::EntityPick pick = utility.GetEntity(kCoordinatePolylinePrompt);
+  if (pick.entity.EntityName() != host::kPolylineClass || !host::Polyline(pick.entity).Closed()) {
+    tell(kNotClosedText);
+    return CoordinateTableEnd::NotClosed;
+  }
+  outline = table::ReadOutline(host::Polyline(pick.entity));
+  return std::nullopt;
+}
+
+CoordinateTableEnd CoordinateTableCommand(const host::Document& document, host::CommandContext& context,
+                                          const CoordinateCommandParams& params) {
+  table::CheckCoordinateTableParams(params.table);
+  const host::Utility utility = document.GetUtility();
+  std::vector<geometry::OutlineVertex> outline;
+  if (const std::optional<CoordinateTableEnd> end = PickOutline(document, context, params.owner, outline))
+    return *end;
 
   const std::vector<table::PointNameText> texts = table::ReadPointNameTexts(document, params.names.layer);
   table::NamedCoordinates named;

@@ -4,9 +4,12 @@
 // point (the host's boundary, as 自動) or of a closed polyline picked after
 // Enter at the same prompt.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "geometry/coordinate_area.h"
 #include "host/command_frame.h"
 #include "platform/windows.h"
 #include "shell/command_support.h"
@@ -40,6 +43,13 @@ enum class CoordinateTableEnd {
   NotClosed,     // the picked entity is no closed polyline: message
   BadOutline,    // crossing, too few vertices, out of range: message
 };
+
+// The outline picked at kCoordinatePointPrompt: a point inside a region (the
+// host's boundary, read and erased again) or, after Enter, a closed polyline.
+// Nothing when `outline` holds it; else why the command ends, its message
+// shown in a box owned by `owner`.
+std::optional<CoordinateTableEnd> PickOutline(const host::Document& document, host::CommandContext& context,
+                                              platform::Hwnd owner, std::vector<geometry::OutlineVertex>& outline);
 
 // F2, no snap guard.
 host::FrameSteps CoordinateTableFrameSteps();

@@ -39,6 +39,8 @@ struct UnitSettings {
   RoundingMode LengthRounding = RoundingMode::HalfUp;
   RoundingMode AreaRounding = RoundingMode::HalfUp;
   RoundingMode TotalRounding = RoundingMode::HalfUp;
+  // Layer of the parcels of SIMA files; a settings-file value without a field.
+  std::string ParcelLayer = "画地";
 };
 
 class TForm1;

@@ -281,6 +281,7 @@ void LoadSettings(TForm1& f, const std::filesystem::path& file, const ScreenGeom
   f.Edit27.SetText(r.String(kMain, "Haba3", "1500,3500,3500,3500,5500"));
   f.CheckBox5.SetChecked(r.Bool(kMain, "Henchou", false));
   f.Edit28.SetText(r.String(kMain, "Haba4", "3000,3000"));
+  f.Settings.ParcelLayer = r.String(kMain, "Kakuchi_Layer", "画地");
 }
 
 bool SaveSettings(const TForm1& f, const std::filesystem::path& file) {
@@ -363,6 +364,7 @@ bool SaveSettings(const TForm1& f, const std::filesystem::path& file) {
   str(kMain, "Haba3", f.Edit27.Text());
   flag("Henchou", f.CheckBox5.Checked());
   str(kMain, "Haba4", f.Edit28.Text());
+  str(kMain, "Kakuchi_Layer", f.Settings.ParcelLayer);
 
   std::string out;
   if (utf16)

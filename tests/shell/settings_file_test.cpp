@@ -162,7 +162,7 @@ TEST_F(SettingsFixture, LoadThenSaveWritesTheSameValuesAndKeepsUnknownKeys) {
       "T_Layer=高さ\nNagasa=0\nMenseki=2\nGoukei=1\nM_Taka1=2.5\nN_Taka1=abc\nHankei1=5\nM_Taka2=3\n"
       "G_Taka=6\nHaba1=1,2,3,4,5\nHaba2=1,2,3,4\nUseTextStyle=0\nProgId=Gcad.Application\n"
       "cadName=ＧＣＡＤ（試用）\nTen_Layer=境界点\nSettou=P\nKaishi=100\nKeta4=2\nChimoku=3\n"
-      "Haba3=1,2,3,4,5\nHenchou=1\nHaba4=7,8\nFutureKey=keep me\n"
+      "Haba3=1,2,3,4,5\nHenchou=1\nHaba4=7,8\nKakuchi_Layer=筆界\nFutureKey=keep me\n"
       "[Other]\nx=1\n";
   {
     auto f = StartWith(original);
@@ -172,6 +172,7 @@ TEST_F(SettingsFixture, LoadThenSaveWritesTheSameValuesAndKeepsUnknownKeys) {
     EXPECT_EQ(f->UpDown7.Position(), 2);
     EXPECT_EQ(f->RadioGroup2.ItemIndex(), 3);
     EXPECT_TRUE(f->CheckBox5.Checked());
+    EXPECT_EQ(f->Settings.ParcelLayer, "筆界");
     f->FormDestroy();
   }
   const std::string first = ReadBytes(ini_);
@@ -194,7 +195,7 @@ TEST_F(SettingsFixture, FreshFileHoldsEveryKeyInOrder) {
             "T_Layer=H_TAKASA\nNagasa=1\nMenseki=1\nGoukei=1\nM_Taka1=300\nN_Taka1=400\nHankei1=500\n"
             "M_Taka2=400\nG_Taka=800\nHaba1=1500,3000,3000,3000,4500\nHaba2=1500,3000,3000,4500\n"
             "UseTextStyle=1\nProgId=ZWCAD.Application\ncadName=BricsCAD\nTen_Layer=点名\nSettou=K\nKaishi=1\n"
-            "Keta4=3\nChimoku=0\nHaba3=1500,3500,3500,3500,5500\nHenchou=0\nHaba4=3000,3000\n");
+            "Keta4=3\nChimoku=0\nHaba3=1500,3500,3500,3500,5500\nHenchou=0\nHaba4=3000,3000\nKakuchi_Layer=画地\n");
 }
 
 TEST_F(SettingsFixture, SavedPositionIsTheNormalOne) {
