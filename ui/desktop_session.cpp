@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QScreen>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "cad/dxf/dxf_file.h"
 #include "platform/windows.h"
+#include "shell/command_sima.h"
 #include "ui/main_window.h"
 #include "ui/qt_platform.h"
 #include "ui/target_cad_dialog.h"
@@ -20,6 +23,7 @@ namespace zavin::ui {
 namespace {
 
 constexpr const char kCaption[] = "Embedded CAD";
+constexpr const char kSimaFilter[] = "SIMA files (*.sim *.SIM);;All files (*)";
 
 // Closing the tool window ends the program, after the drawing was offered
 // for saving; while a prompt waits it cancels the prompt instead.
@@ -76,6 +80,8 @@ DesktopSession::DesktopSession(DesktopOptions options) : options_(std::move(opti
   drawing_ = std::make_unique<DrawingWindow>(host_);
   drawing_->SetToolWindow(tool_.get(), form.Handle());
   drawing_->on_closed = [this] { options_.quit(); };
+  drawing_->AddFileAction(QStringLiteral("&Import SIMA..."), [this] { ImportSima(); });
+  drawing_->AddFileAction(QStringLiteral("&Export SIMA..."), [this] { ExportSima(); });
   close_watch_ = std::make_unique<ToolCloseWatch>(*drawing_, [this] { options_.quit(); });
   tool_->installEventFilter(close_watch_.get());
 
@@ -109,6 +115,37 @@ void DesktopSession::OpenDrawing(const std::filesystem::path& file) {
                               "\nAn empty drawing is open instead.",
                           kCaption, platform::MB_OK | platform::MB_ICONERROR);
   }
+}
+
+std::optional<std::filesystem::path> DesktopSession::AskFile(const FileQuestion& question) {
+  if (options_.ask_file) return options_.ask_file(question);
+  const QString title = QString::fromStdString(question.title);
+  const QString filter = QString::fromStdString(question.filter);
+  const QString start = QFile::decodeName(QByteArray::fromStdString(question.start.string()));
+  QFileDialog dialog(drawing_.get(), title, start, filter);
+  dialog.setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The suffix is added before the dialog asks about replacing a file.
+  if (question.save) dialog.setDefaultSuffix(QStringLiteral("sim"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const std::filesystem::path file(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+  return file;
+}
+
+void DesktopSession::ImportSima() {
+  if (drawing_->waiting()) return;  // one command at a time
+  const std::optional<std::filesystem::path> file =
+      AskFile({false, "Import SIMA", kSimaFilter, drawing_->opened_file().parent_path()});
+  // What was brought in is shown: it usually lies far from the view.
+  if (file && shell::SimaImportCommand(program_->Form1(), *file)) drawing_->ZoomExtents();
+}
+
+void DesktopSession::ExportSima() {
+  if (drawing_->waiting()) return;
+  const std::filesystem::path opened = drawing_->opened_file();
+  std::filesystem::path start = opened.empty() ? std::filesystem::path() : opened.parent_path() / opened.stem();
+  if (!start.empty()) start += ".sim";
+  shell::SimaExportCommand(program_->Form1(), [&] { return AskFile({true, "Export SIMA", kSimaFilter, start}); });
 }
 
 void DesktopSession::Show() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "cad/embedded_host.h"
 #include "host/link.h"
@@ -23,6 +24,14 @@ namespace zavin::ui {
 class MainWindowView;
 class TargetCADDialogView;
 
+// A file the user is asked for.
+struct FileQuestion {
+  bool save = false;
+  std::string title;
+  std::string filter;  // as Qt file dialogs take it
+  std::filesystem::path start;
+};
+
 struct DesktopOptions {
   // The running executable: the settings file and the host list lie beside it.
   std::filesystem::path executable;
@@ -32,6 +41,8 @@ struct DesktopOptions {
   std::shared_ptr<const shell::ScreenGeometry> screens;
   // nullptr: Qt boxes over the two windows.
   std::shared_ptr<platform::MessageBoxSink> message_boxes;
+  // The answer to a FileQuestion, nothing when declined; nullptr: Qt file dialogs.
+  std::function<std::optional<std::filesystem::path>(const FileQuestion&)> ask_file;
   // Closing either window ends the program; nullptr: QCoreApplication::quit.
   std::function<void()> quit;
 };
@@ -58,6 +69,10 @@ class DesktopSession {
 
  private:
   void OpenDrawing(const std::filesystem::path& file);
+  std::optional<std::filesystem::path> AskFile(const FileQuestion& question);
+  // File ▸ Import SIMA… and Export SIMA… of the drawing window.
+  void ImportSima();
+  void ExportSima();
 
   DesktopOptions options_;
   std::shared_ptr<cad::EmbeddedHost> host_;

@@ -305,9 +305,10 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::EmbeddedHost> host, QWidget* p
     return a;
   };
   QMenu* file = menu->addMenu(QStringLiteral("&File"));
+  file_menu_ = file;
   action(file, QStringLiteral("&Save"), QKeySequence::Save, [this] { Save(); });
   action(file, QStringLiteral("Save &As..."), QKeySequence::SaveAs, [this] { SaveAs(); });
-  file->addSeparator();
+  file_tail_ = file->addSeparator();
   action(file, QStringLiteral("&Close"), QKeySequence::Close, [this] { close(); });
   QMenu* view = menu->addMenu(QStringLiteral("&View"));
   action(view, QStringLiteral("Zoom &Extents"), QKeySequence(Qt::Key_Home), [this] { ZoomExtents(); });
@@ -603,6 +604,17 @@ bool DrawingWindow::SaveAs() {
   fs::path file = PathOf(chosen);
   if (!file.has_extension()) file += ".dxf";
   return SaveTo(file);
+}
+
+QAction* DrawingWindow::AddFileAction(const QString& text, std::function<void()> run) {
+  if (!file_extras_) {
+    file_menu_->insertSeparator(file_tail_);
+    file_extras_ = true;
+  }
+  auto* a = new QAction(text, file_menu_);
+  file_menu_->insertAction(file_tail_, a);
+  connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  return a;
 }
 
 bool DrawingWindow::ConfirmClose() {

@@ -3,6 +3,8 @@
 // The embedded host's own window: model space drawn to scale, pan and zoom,
 // the command line, and the host's prompts answered with mouse and keyboard.
 
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPointer>
@@ -72,6 +74,9 @@ class DrawingWindow : public QWidget {
   // To the file of the last save, or one the user picks.
   bool Save();
   bool SaveAs();
+  // An entry of the File menu, between the saves and Close; the first comes
+  // after a separator.
+  QAction* AddFileAction(const QString& text, std::function<void()> run);
   // Offers to save a modified drawing: false when the user keeps it open.
   bool ConfirmClose();
   // Runs after the window was closed for good (not while a prompt waits).
@@ -101,6 +106,9 @@ class DrawingWindow : public QWidget {
 
   std::shared_ptr<cad::EmbeddedHost> host_;
   std::shared_ptr<DrawingInput> input_;
+  QMenu* file_menu_ = nullptr;
+  QAction* file_tail_ = nullptr;  // the separator above Close
+  bool file_extras_ = false;
   DrawingCanvas* canvas_ = nullptr;
   QPlainTextEdit* command_line_ = nullptr;
   QLabel* status_ = nullptr;

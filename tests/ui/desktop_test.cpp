@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include "platform/reset.h"
 #include "platform/windows.h"
 #include "ui/desktop_session.h"
+#include "survey/sima.h"
 #include "ui/main_window.h"
 
 namespace zavin::ui {
@@ -81,6 +83,7 @@ class DesktopTest : public ::testing::Test {
     o.drawing = std::move(drawing);
     o.message_boxes = boxes_;
     o.quit = [this] { ++quits_; };
+    o.ask_file = ask_file_;
     session_ = std::make_unique<DesktopSession>(std::move(o));
     session_->Show();
     QApplication::processEvents();
@@ -135,10 +138,17 @@ class DesktopTest : public ::testing::Test {
 
   std::vector<const cad::Entity*> Texts() { return db().OfKind(cad::EntityKind::Text); }
 
+  QAction* FileAction(const QString& text) {
+    for (QAction* a : drawing().findChildren<QAction*>())
+      if (a->text().remove('&') == text) return a;
+    return nullptr;
+  }
+
   fs::path dir_;
   std::shared_ptr<platform::RecordingMessageBoxSink> boxes_ =
       std::make_shared<platform::RecordingMessageBoxSink>();
   int quits_ = 0;
+  std::function<std::optional<fs::path>(const FileQuestion&)> ask_file_;
   std::shared_ptr<platform::VirtualClock> clock_ = std::make_shared<platform::VirtualClock>();
   platform::ScopedClock scoped_clock_{clock_};
   std::unique_ptr<DesktopSession> session_;
@@ -411,6 +421,42 @@ TEST_F(DesktopTest, ShutdownUnregistersTheHost) {
   ASSERT_TRUE(host::HostRunning(prog_id));
   session_->Shutdown();
   EXPECT_FALSE(host::HostRunning(prog_id));
+}
+
+TEST_F(DesktopTest, FileMenuImportsASimaFileAndExportsTheParcelPickedInTheWindow) {
+  const fs::path in = fs::path(ZAVIN_SOURCE_DIR) / "tests/survey/data/parcel6_sjis.sim";
+  const fs::path out = dir_ / "back.sim";
+  std::vector<FileQuestion> asked;
+  ask_file_ = [&](const FileQuestion& q) {
+    asked.push_back(q);
+    return std::optional<fs::path>(q.save ? out : in);
+  };
+  Start();
+  QAction* import = FileAction("Import SIMA...");
+  QAction* exporting = FileAction("Export SIMA...");
+  ASSERT_NE(import, nullptr);
+  ASSERT_NE(exporting, nullptr);
+
+  import->trigger();
+  EXPECT_EQ(db().OfKind(cad::EntityKind::Point).size(), 6u);
+  EXPECT_EQ(db().OfKind(cad::EntityKind::Polyline).size(), 1u);
+  EXPECT_TRUE(drawing().command_line()->toPlainText().contains(QString::fromUtf8("6 点, 1 画地を読み込みました")));
+
+  drawing().ZoomExtents();
+  const QPoint inside = drawing().CanvasPos(2005000, 1005000);
+  WhilePrompting([&](int) { QTest::mouseClick(canvas(), Qt::LeftButton, {}, inside); },
+                 [&] { exporting->trigger(); });
+  ASSERT_EQ(prompt_kinds_.size(), 1u);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(asked[0].save);
+  EXPECT_TRUE(asked[1].save);
+  const survey::SimaReadResult back = survey::ReadSimaFile(out);
+  ASSERT_EQ(back.data.points.size(), 6u);
+  EXPECT_EQ(back.data.points[0].name, "北杭");
+  ASSERT_EQ(back.data.parcels.size(), 1u);
+  EXPECT_EQ(back.data.parcels[0].name, "宅地一");
+  EXPECT_EQ(db().OfKind(cad::EntityKind::Polyline).size(), 1u);  // the boundary is gone again
+  EXPECT_TRUE(boxes_->boxes().empty());
 }
 
 }  // namespace
