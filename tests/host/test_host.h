@@ -32,9 +32,8 @@ struct TestHost {
 };
 
 // Resets the platform stand-ins, then starts a host running as `prog_id`.
-// A host still alive from before must be released first: handles and
-// cookies count from 1 again after the reset, and its destructor would close
-// the new host's window and revoke its registration.
+// Window handles and registration cookies stay unique across the reset, so a
+// host still alive from before touches nothing of the new one when released.
 inline TestHost StartTestHost(const std::string& prog_id = kTestProgId) {
   platform::ResetPlatform();
   TestHost t;
