@@ -3,17 +3,23 @@
 // real host, so their number decides how long a command takes there. Every
 // benchmark takes the area method (0 three-side, 1 base-and-height) and the
 // number of layers in the drawing (2 or 100); the counters are the figures.
-// BM_AreaTableOf10000 and BM_OpenAndSave10000 time 作成 against an open and
-// save of the same drawing.
+// BM_AreaTableOf10000 times the click of 作成 alone against an open and save of
+// the same drawing (BM_OpenAndSave10000 times that open and save by itself).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <stdexcept>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/batch.h"
 #include "cad/db/database.h"
@@ -46,8 +52,8 @@ fs::path SaveInput(const Database& db) {
   return in;
 }
 
-// Runs `script` on the drawing `in` with --stats; returns what it printed.
-std::string RunScript(const fs::path& in, const std::string& script) {
+// Runs `script` on the drawing `in` with --stats, printing to `out`.
+void RunScript(const fs::path& in, const std::string& script, std::ostream& out) {
   const fs::path dir = WorkDir();
   std::ofstream(dir / "s.zvs", std::ios::binary) << script;
   zavin::app::BatchOptions o;
@@ -55,9 +61,52 @@ std::string RunScript(const fs::path& in, const std::string& script) {
   o.script = dir / "s.zvs";
   o.out = dir / "out.dxf";
   o.stats = true;
-  std::ostringstream out;
   zavin::app::RunBatch(o, out);
+}
+
+// The same, returning what it printed.
+std::string RunScript(const fs::path& in, const std::string& script) {
+  std::ostringstream out;
+  RunScript(in, script, out);
   return out.str();
+}
+
+// Printed lines with the time each one ended, to time the clicks of a run
+// by their stats lines.
+class TimedLines : public std::streambuf {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // When the first line beginning with `prefix` ended.
+  Clock::time_point When(std::string_view prefix) const {
+    for (const auto& [when, line] : lines_)
+      if (line.starts_with(prefix)) return when;
+    throw std::runtime_error("nothing printed " + std::string(prefix));
+  }
+  std::string Text() const {
+    std::string all;
+    for (const auto& [when, line] : lines_) all += line + '\n';
+    return all;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c != '\n') {
+      line_ += static_cast<char>(c);
+      return c;
+    }
+    lines_.emplace_back(Clock::now(), std::exchange(line_, {}));
+    return c;
+  }
+
+ private:
+  std::string line_;
+  std::vector<std::pair<Clock::time_point, std::string>> lines_;
+};
+
+double MsBetween(TimedLines::Clock::time_point from, TimedLines::Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 // The calls of one clicked control, from the printed stats.
@@ -180,11 +229,25 @@ Database NumberedDrawing() {
   return db;
 }
 
+// The click on CheckBox2 (no host call) marks where 作成 starts.
 void BM_AreaTableOf10000(benchmark::State& state) {
   const fs::path in = SaveInput(NumberedDrawing());
+  double open_and_save_ms = 0, area_table_ms = 0;
   std::string printed;
-  for (auto _ : state) printed = RunScript(in, "check CheckBox2 on\nclick Button3\npoint -90000,0\n");
+  for (auto _ : state) {
+    const auto start = TimedLines::Clock::now();
+    RunScript(in, "");
+    open_and_save_ms = MsBetween(start, TimedLines::Clock::now());
+    TimedLines lines;
+    std::ostream out(&lines);
+    RunScript(in, "click CheckBox2\ncheck CheckBox2 on\nclick Button3\npoint -90000,0\n", out);
+    area_table_ms = MsBetween(lines.When("stats: CheckBox2 "), lines.When("stats: Button3 "));
+    printed = lines.Text();
+  }
   state.counters["area_table_calls_per_row"] = static_cast<double>(CallsOf(printed, "Button3")) / 10000;
+  state.counters["area_table_ms"] = area_table_ms;
+  state.counters["open_and_save_ms"] = open_and_save_ms;
+  state.counters["area_table_vs_open_and_save"] = area_table_ms / open_and_save_ms;
 }
 BENCHMARK(BM_AreaTableOf10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,24 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "cad/automation/host_object.h"
 
 namespace zavin::cad {
+
+namespace {
+int Upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<unsigned char>(c); }
+}  // namespace
+
+int CompareNames(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = Upper(a[i]);
+    const int y = Upper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
 
 void Fail(const std::string& text) { throw HostError(hr::kHostException, text); }
 void Invalid(const std::string& text) { throw HostError(hr::kInvalidArg, text); }

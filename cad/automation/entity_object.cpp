@@ -74,37 +74,43 @@ bool SameApp(const std::vector<XdataItem>& group, const std::string& app) {
          platform::UpperAscii(group[0].value.text()) == platform::UpperAscii(app);
 }
 
-class EntityObject : public HostObject {
+class EntityObject : public TableObject<EntityObject> {
  public:
   EntityObject(std::shared_ptr<HostCore> core, std::int64_t id)
-      : HostObject(std::move(core)), id_(id) {
+      : TableObject(std::move(core)), id_(id) {
     const Entity* e = core_->db.Find(id);
     if (!e) Fail("the entity was erased");
     kind_ = e->kind();
   }
 
-  // The member table is built on the first call: most entities a command
-  // adds are never asked anything, and a bulk import adds a hundred thousand.
-  Variant Invoke(std::string_view member, platform::InvokeKind kind, std::span<Variant> args) override {
-    if (!built_) {
-      built_ = true;
-      AddMembers();
-    }
-    return HostObject::Invoke(member, kind, args);
+  // One table per kind of entity: the common members and the kind's own.
+  const Members& Table() const {
+    static const std::vector<Members> tables = [] {
+      std::vector<Members> all;
+      for (const EntityKind kind : {EntityKind::Line, EntityKind::Polyline, EntityKind::Text,
+                                    EntityKind::Circle, EntityKind::BlockRef, EntityKind::Arc,
+                                    EntityKind::Leader, EntityKind::Point}) {
+        const auto at = static_cast<std::size_t>(kind);
+        if (all.size() <= at) all.resize(at + 1);
+        AddMembers(all[at], kind);
+      }
+      return all;
+    }();
+    return tables[static_cast<std::size_t>(kind_)];
   }
 
  private:
-  void AddMembers() {
-    AddCommon();
-    switch (kind_) {
-      case EntityKind::Line: AddLine(); break;
-      case EntityKind::Polyline: AddPolyline(); break;
-      case EntityKind::Text: AddText(); break;
-      case EntityKind::Circle: AddCircle(); break;
-      case EntityKind::BlockRef: AddBlockRef(); break;
-      case EntityKind::Arc: AddArc(); break;
-      case EntityKind::Leader: AddLeader(); break;
-      case EntityKind::Point: PointProperty<PointData>("Coordinates", &PointData::position); break;
+  static void AddMembers(Members& table, EntityKind kind) {
+    AddCommon(table);
+    switch (kind) {
+      case EntityKind::Line: AddLine(table); break;
+      case EntityKind::Polyline: AddPolyline(table); break;
+      case EntityKind::Text: AddText(table); break;
+      case EntityKind::Circle: AddCircle(table); break;
+      case EntityKind::BlockRef: AddBlockRef(table); break;
+      case EntityKind::Arc: AddArc(table); break;
+      case EntityKind::Leader: AddLeader(table); break;
+      case EntityKind::Point: PointProperty<PointData>(table, "Coordinates", &PointData::position); break;
     }
   }
 
@@ -124,83 +130,83 @@ class EntityObject : public HostObject {
 
   // Registers a point property read and written through `field`.
   template <class T>
-  void PointProperty(const char* name, Point3 T::*field, bool renormalize = false) {
-    AddProperty(
-        name, [this, field](Args) { return PointValue(D<T>().*field); },
-        [this, field, renormalize](Args a) {
+  static void PointProperty(Members& table, const char* name, Point3 T::*field, bool renormalize = false) {
+    table.Property(
+        name, [field](EntityObject& self, Args) { return PointValue(self.D<T>().*field); },
+        [field, renormalize](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<T>().*field = ArgPoint(a[0]);
-          if (renormalize) NormalizeText(D<TextData>());
+          self.D<T>().*field = ArgPoint(a[0]);
+          if (renormalize) NormalizeText(self.D<TextData>());
           return Variant();
         });
   }
 
-  void AddCommon() {
-    AddGet("EntityName", [this](Args) { return Variant(ClassName(E())); });
-    AddGet("ObjectName", [this](Args) { return Variant(ClassName(E())); });
-    AddGet("ObjectID", [this](Args) { return Variant(E().id); });
-    AddGet("Handle", [this](Args) {
+  static void AddCommon(Members& table) {
+    table.Get("EntityName", [](EntityObject& self, Args) { return Variant(ClassName(self.E())); });
+    table.Get("ObjectName", [](EntityObject& self, Args) { return Variant(ClassName(self.E())); });
+    table.Get("ObjectID", [](EntityObject& self, Args) { return Variant(self.E().id); });
+    table.Get("Handle", [](EntityObject& self, Args) {
       char buf[24];
-      std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(E().id));
+      std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(self.E().id));
       return Variant(buf);
     });
-    AddGet("OwnerID", [this](Args) {
-      E();
-      return Variant(*core_->db.OwnerOf(id_));
+    table.Get("OwnerID", [](EntityObject& self, Args) {
+      self.E();
+      return Variant(*self.core_->db.OwnerOf(self.id_));
     });
-    AddProperty(
-        "Layer", [this](Args) { return Variant(E().layer); },
-        [this](Args a) {
+    table.Property(
+        "Layer", [](EntityObject& self, Args) { return Variant(self.E().layer); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           const std::string name = ArgText(a[0]);
-          Entity& e = E();
-          const Layer* l = core_->db.FindLayer(name);
+          Entity& e = self.E();
+          const Layer* l = self.core_->db.FindLayer(name);
           if (!l) Invalid("no layer named " + name);
           e.layer = l->name;
           return Variant();
         });
-    AddMethod("Update", [this](Args) {
-      E();
+    table.Method("Update", [](EntityObject& self, Args) {
+      self.E();
       return Variant();
     });
-    AddMethod("Highlight", [this](Args) {
-      E();
+    table.Method("Highlight", [](EntityObject& self, Args) {
+      self.E();
       return Variant();
     });
     for (const char* name : {"Delete", "Erase"})
-      AddMethod(name, [this](Args) {
-        E();
-        core_->db.Erase(id_);
+      table.Method(name, [](EntityObject& self, Args) {
+        self.E();
+        self.core_->db.Erase(self.id_);
         return Variant();
       });
-    AddMethod("Move", [this](Args a) {
+    table.Method("Move", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
       const Point3 from = ArgPoint(a[0]), to = ArgPoint(a[1]);
-      Translate(E(), to.x - from.x, to.y - from.y, to.z - from.z);
+      Translate(self.E(), to.x - from.x, to.y - from.y, to.z - from.z);
       return Variant();
     });
-    AddMethod("Rotate", [this](Args a) {
+    table.Method("Rotate", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
       const Point3 base = ArgPoint(a[0]);
-      RotateAbout(E(), base, ArgReal(a[1]));
+      RotateAbout(self.E(), base, ArgReal(a[1]));
       return Variant();
     });
-    AddMethod("GetBoundingBox", [this](Args a) {
+    table.Method("GetBoundingBox", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
       P2 lo, hi;
-      if (!Bounds(ShapesOf(core_->db, E()), lo, hi)) Fail("the entity has no extents");
+      if (!Bounds(ShapesOf(self.core_->db, self.E()), lo, hi)) Fail("the entity has no extents");
       a[0] = PointValue({lo.x, lo.y, 0});
       a[1] = PointValue({hi.x, hi.y, 0});
       return Variant();
     });
-    AddMethod("SetXdata", [this](Args a) {
+    table.Method("SetXdata", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
-      SetXdata(a[0], a[1]);
+      self.SetXdata(a[0], a[1]);
       return Variant();
     });
-    AddMethod("GetXdata", [this](Args a) {
+    table.Method("GetXdata", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 3, 3);
-      GetXdata(ArgText(a[0]), a[1], a[2]);
+      self.GetXdata(ArgText(a[0]), a[1], a[2]);
       return Variant();
     });
   }
@@ -255,33 +261,33 @@ class EntityObject : public HostObject {
     values = Variant(platform::MakeArray(VarKind::Variant, std::move(v)));
   }
 
-  void AddLine() {
-    PointProperty<LineData>("StartPoint", &LineData::start);
-    PointProperty<LineData>("EndPoint", &LineData::end);
-    AddGet("Length", [this](Args) {
-      auto& l = D<LineData>();
+  static void AddLine(Members& table) {
+    PointProperty<LineData>(table, "StartPoint", &LineData::start);
+    PointProperty<LineData>(table, "EndPoint", &LineData::end);
+    table.Get("Length", [](EntityObject& self, Args) {
+      auto& l = self.D<LineData>();
       return Variant(std::hypot(l.end.x - l.start.x, l.end.y - l.start.y, l.end.z - l.start.z));
     });
-    AddGet("Angle", [this](Args) {
-      auto& l = D<LineData>();
+    table.Get("Angle", [](EntityObject& self, Args) {
+      auto& l = self.D<LineData>();
       double a = std::atan2(l.end.y - l.start.y, l.end.x - l.start.x);
       if (a < 0) a += 2 * std::numbers::pi;
       return Variant(a);
     });
   }
 
-  void AddPolyline() {
-    AddProperty(
+  static void AddPolyline(Members& table) {
+    table.Property(
         "Coordinates",
-        [this](Args) {
+        [](EntityObject& self, Args) {
           std::vector<Variant> xs;
-          for (auto& [x, y] : D<PolylineData>().vertices) {
+          for (auto& [x, y] : self.D<PolylineData>().vertices) {
             xs.emplace_back(x);
             xs.emplace_back(y);
           }
           return Variant(platform::MakeArray(VarKind::Double, std::move(xs)));
         },
-        [this](Args a) {
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           if (!a[0].is_array()) Invalid("a coordinate array is required");
           const auto& items = a[0].array().items;
@@ -289,55 +295,55 @@ class EntityObject : public HostObject {
           std::vector<std::pair<double, double>> v;
           for (std::size_t i = 0; i < items.size(); i += 2)
             v.push_back({ArgReal(items[i]), ArgReal(items[i + 1])});
-          auto& p = D<PolylineData>();
+          auto& p = self.D<PolylineData>();
           if (!p.bulges.empty()) p.bulges.resize(v.size(), 0.0);
           p.vertices = std::move(v);
           return Variant();
         });
-    AddProperty(
-        "Closed", [this](Args) { return Variant(D<PolylineData>().closed); },
-        [this](Args a) {
+    table.Property(
+        "Closed", [](EntityObject& self, Args) { return Variant(self.D<PolylineData>().closed); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<PolylineData>().closed = a[0].ToBool();
+          self.D<PolylineData>().closed = a[0].ToBool();
           return Variant();
         });
-    AddMethod("GetBulge", [this](Args a) {
+    table.Method("GetBulge", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      const auto& p = D<PolylineData>();
+      const auto& p = self.D<PolylineData>();
       return Variant(p.Bulge(ArgIndex(a[0], p.vertices.size())));
     });
-    AddMethod("SetBulge", [this](Args a) {
+    table.Method("SetBulge", [](EntityObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
-      auto& p = D<PolylineData>();
+      auto& p = self.D<PolylineData>();
       const std::size_t i = ArgIndex(a[0], p.vertices.size());
       p.bulges.resize(p.vertices.size(), 0.0);
       p.bulges[i] = ArgReal(a[1]);
       return Variant();
     });
-    AddProperty(
-        "Elevation", [this](Args) { return Variant(D<PolylineData>().elevation); },
-        [this](Args a) {
+    table.Property(
+        "Elevation", [](EntityObject& self, Args) { return Variant(self.D<PolylineData>().elevation); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<PolylineData>().elevation = ArgReal(a[0]);
+          self.D<PolylineData>().elevation = ArgReal(a[0]);
           return Variant();
         });
   }
 
-  void AddText() {
-    AddProperty(
-        "TextString", [this](Args) { return Variant(D<TextData>().text); },
-        [this](Args a) {
+  static void AddText(Members& table) {
+    table.Property(
+        "TextString", [](EntityObject& self, Args) { return Variant(self.D<TextData>().text); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<TextData>().text = ArgText(a[0]);
-          NormalizeText(D<TextData>());
+          self.D<TextData>().text = ArgText(a[0]);
+          NormalizeText(self.D<TextData>());
           return Variant();
         });
     // Writing the insertion point of an anchored text moves the whole text.
-    AddProperty(
-        "InsertionPoint", [this](Args) { return PointValue(D<TextData>().insertion); },
-        [this](Args a) {
+    table.Property(
+        "InsertionPoint", [](EntityObject& self, Args) { return PointValue(self.D<TextData>().insertion); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          TextData& t = D<TextData>();
+          TextData& t = self.D<TextData>();
           const Point3 p = ArgPoint(a[0]);
           if (t.alignment != kAlignLeft && t.alignment != kAlignAligned && t.alignment != kAlignFit) {
             t.alignment_point = {t.alignment_point.x + p.x - t.insertion.x,
@@ -348,14 +354,14 @@ class EntityObject : public HostObject {
           NormalizeText(t);
           return Variant();
         });
-    PointProperty<TextData>("TextAlignmentPoint", &TextData::alignment_point, true);
-    AddProperty(
-        "Alignment", [this](Args) { return Variant(static_cast<std::int32_t>(D<TextData>().alignment)); },
-        [this](Args a) {
+    PointProperty<TextData>(table, "TextAlignmentPoint", &TextData::alignment_point, true);
+    table.Property(
+        "Alignment", [](EntityObject& self, Args) { return Variant(static_cast<std::int32_t>(self.D<TextData>().alignment)); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           const std::int64_t al = a[0].ToInt64();
           if (al < 0 || al > 14) Invalid("alignment out of range");
-          TextData& t = D<TextData>();
+          TextData& t = self.D<TextData>();
           // Leaving left alignment: the text's anchor becomes the alignment
           // point, so the text stays where it was until that point is set.
           if (t.alignment == kAlignLeft && al != kAlignLeft) t.alignment_point = t.insertion;
@@ -363,100 +369,99 @@ class EntityObject : public HostObject {
           NormalizeText(t);
           return Variant();
         });
-    AddProperty(
-        "Rotation", [this](Args) { return Variant(FrameFromAbsolute(core_->db, D<TextData>().rotation)); },
-        [this](Args a) {
+    table.Property(
+        "Rotation", [](EntityObject& self, Args) { return Variant(FrameFromAbsolute(self.core_->db, self.D<TextData>().rotation)); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<TextData>().rotation = AbsoluteFromFrame(core_->db, ArgReal(a[0]));
-          NormalizeText(D<TextData>());
+          self.D<TextData>().rotation = AbsoluteFromFrame(self.core_->db, ArgReal(a[0]));
+          NormalizeText(self.D<TextData>());
           return Variant();
         });
-    AddProperty(
-        "Height", [this](Args) { return Variant(D<TextData>().height); },
-        [this](Args a) {
+    table.Property(
+        "Height", [](EntityObject& self, Args) { return Variant(self.D<TextData>().height); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           const double h = ArgReal(a[0]);
           if (h <= 0) Invalid("the text height must be positive");
-          D<TextData>().height = h;
-          NormalizeText(D<TextData>());
+          self.D<TextData>().height = h;
+          NormalizeText(self.D<TextData>());
           return Variant();
         });
   }
 
-  void AddCircle() {
-    PointProperty<CircleData>("Center", &CircleData::center);
-    AddProperty(
-        "Radius", [this](Args) { return Variant(D<CircleData>().radius); },
-        [this](Args a) {
+  static void AddCircle(Members& table) {
+    PointProperty<CircleData>(table, "Center", &CircleData::center);
+    table.Property(
+        "Radius", [](EntityObject& self, Args) { return Variant(self.D<CircleData>().radius); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           const double r = ArgReal(a[0]);
           if (r <= 0) Invalid("the radius must be positive");
-          D<CircleData>().radius = r;
+          self.D<CircleData>().radius = r;
           return Variant();
         });
   }
 
-  void AddArc() {
-    PointProperty<ArcData>("Center", &ArcData::center);
-    AddProperty(
-        "Radius", [this](Args) { return Variant(D<ArcData>().radius); },
-        [this](Args a) {
+  static void AddArc(Members& table) {
+    PointProperty<ArcData>(table, "Center", &ArcData::center);
+    table.Property(
+        "Radius", [](EntityObject& self, Args) { return Variant(self.D<ArcData>().radius); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
           const double r = ArgReal(a[0]);
           if (r <= 0) Invalid("the radius must be positive");
-          D<ArcData>().radius = r;
+          self.D<ArcData>().radius = r;
           return Variant();
         });
-    AddProperty(
-        "StartAngle", [this](Args) { return Variant(D<ArcData>().start_angle); },
-        [this](Args a) {
+    table.Property(
+        "StartAngle", [](EntityObject& self, Args) { return Variant(self.D<ArcData>().start_angle); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<ArcData>().start_angle = ArgReal(a[0]);
+          self.D<ArcData>().start_angle = ArgReal(a[0]);
           return Variant();
         });
-    AddProperty(
-        "EndAngle", [this](Args) { return Variant(D<ArcData>().end_angle); },
-        [this](Args a) {
+    table.Property(
+        "EndAngle", [](EntityObject& self, Args) { return Variant(self.D<ArcData>().end_angle); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<ArcData>().end_angle = ArgReal(a[0]);
+          self.D<ArcData>().end_angle = ArgReal(a[0]);
           return Variant();
         });
   }
 
-  void AddLeader() {
-    AddGet("Coordinates", [this](Args) {
+  static void AddLeader(Members& table) {
+    table.Get("Coordinates", [](EntityObject& self, Args) {
       std::vector<Variant> xs;
-      for (const Point3& p : D<LeaderData>().vertices) {
+      for (const Point3& p : self.D<LeaderData>().vertices) {
         xs.emplace_back(p.x);
         xs.emplace_back(p.y);
         xs.emplace_back(p.z);
       }
       return Variant(platform::MakeArray(VarKind::Double, std::move(xs)));
     });
-    AddGet("ArrowheadSize", [this](Args) { return Variant(D<LeaderData>().arrow_size); });
+    table.Get("ArrowheadSize", [](EntityObject& self, Args) { return Variant(self.D<LeaderData>().arrow_size); });
   }
 
-  void AddBlockRef() {
-    AddGet("Name", [this](Args) { return Variant(D<BlockRefData>().name); });
-    PointProperty<BlockRefData>("InsertionPoint", &BlockRefData::insertion);
-    AddProperty(
-        "Rotation", [this](Args) { return Variant(D<BlockRefData>().rotation); },
-        [this](Args a) {
+  static void AddBlockRef(Members& table) {
+    table.Get("Name", [](EntityObject& self, Args) { return Variant(self.D<BlockRefData>().name); });
+    PointProperty<BlockRefData>(table, "InsertionPoint", &BlockRefData::insertion);
+    table.Property(
+        "Rotation", [](EntityObject& self, Args) { return Variant(self.D<BlockRefData>().rotation); },
+        [](EntityObject& self, Args a) {
           platform::RequireArgs(a, 1, 1);
-          D<BlockRefData>().rotation = ArgReal(a[0]);
+          self.D<BlockRefData>().rotation = ArgReal(a[0]);
           return Variant();
         });
-    AddMethod("Explode", [this](Args) {
-      E();
+    table.Method("Explode", [](EntityObject& self, Args) {
+      self.E();
       std::vector<Variant> objs;
-      for (auto id : core_->db.Explode(id_)) objs.emplace_back(MakeEntityObject(core_, id));
+      for (auto id : self.core_->db.Explode(self.id_)) objs.emplace_back(MakeEntityObject(self.core_, id));
       return Variant(platform::MakeArray(VarKind::Object, std::move(objs)));
     });
   }
 
   std::int64_t id_;
   EntityKind kind_;
-  bool built_ = false;
 };
 
 }  // namespace

@@ -17,10 +17,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // State object
 
-class StateObject : public HostObject {
+class StateObject : public TableObject<StateObject> {
  public:
-  explicit StateObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("IsQuiescent", [this](Args) { return Variant(core_->PollQuiescent()); });
+  explicit StateObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("IsQuiescent", [](StateObject& self, Args) { return Variant(self.core_->PollQuiescent()); });
   }
 };
 
@@ -29,45 +31,47 @@ class StateObject : public HostObject {
 
 constexpr std::int64_t kPaperSpace = -1;
 
-class SpaceObject : public HostObject {
+class SpaceObject : public TableObject<SpaceObject> {
  public:
   SpaceObject(std::shared_ptr<HostCore> core, std::int64_t owner)
-      : HostObject(std::move(core)), owner_(owner) {
-    AddGet("Name", [this](Args) {
-      if (owner_ == kModelSpace) return Variant("*Model_Space");
-      if (owner_ == kPaperSpace) return Variant("*Paper_Space");
-      return Variant(LiveBlock().name);
+      : TableObject(std::move(core)), owner_(owner) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Name", [](SpaceObject& self, Args) {
+      if (self.owner_ == kModelSpace) return Variant("*Model_Space");
+      if (self.owner_ == kPaperSpace) return Variant("*Paper_Space");
+      return Variant(self.LiveBlock().name);
     });
-    AddGet("ObjectID", [this](Args) { return Variant(owner_ > 0 ? LiveBlock().id : owner_); });
-    AddGet("IsLayout", [this](Args) { return Variant(owner_ <= 0); });
-    AddGet("Origin", [this](Args) {
-      return PointValue(owner_ > 0 ? LiveBlock().origin : Point3{});
+    table.Get("ObjectID", [](SpaceObject& self, Args) { return Variant(self.owner_ > 0 ? self.LiveBlock().id : self.owner_); });
+    table.Get("IsLayout", [](SpaceObject& self, Args) { return Variant(self.owner_ <= 0); });
+    table.Get("Origin", [](SpaceObject& self, Args) {
+      return PointValue(self.owner_ > 0 ? self.LiveBlock().origin : Point3{});
     });
-    AddGet("Count", [this](Args) { return Variant(static_cast<std::int32_t>(Ids().size())); });
-    AddMethod("Item", [this](Args a) {
+    table.Get("Count", [](SpaceObject& self, Args) { return Variant(static_cast<std::int32_t>(self.Ids().size())); });
+    table.Method("Item", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      auto ids = Ids();
-      return Variant(MakeEntityObject(core_, ids[ArgIndex(a[0], ids.size())]));
+      auto ids = self.Ids();
+      return Variant(MakeEntityObject(self.core_, ids[ArgIndex(a[0], ids.size())]));
     });
-    AddMethod("AddLine", [this](Args a) {
+    table.Method("AddLine", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
-      return Added(LineData{ArgPoint(a[0]), ArgPoint(a[1])});
+      return self.Added(LineData{ArgPoint(a[0]), ArgPoint(a[1])});
     });
-    AddMethod("AddCircle", [this](Args a) {
+    table.Method("AddCircle", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
       const Point3 c = ArgPoint(a[0]);
       const double r = ArgReal(a[1]);
       if (r <= 0) Invalid("the radius must be positive");
-      return Added(CircleData{c, r});
+      return self.Added(CircleData{c, r});
     });
-    AddMethod("AddArc", [this](Args a) {
+    table.Method("AddArc", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 4, 4);
       const Point3 c = ArgPoint(a[0]);
       const double r = ArgReal(a[1]);
       if (r <= 0) Invalid("the radius must be positive");
-      return Added(ArcData{c, r, ArgReal(a[2]), ArgReal(a[3])});
+      return self.Added(ArcData{c, r, ArgReal(a[2]), ArgReal(a[3])});
     });
-    AddMethod("AddText", [this](Args a) {
+    table.Method("AddText", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 3, 3);
       TextData t;
       t.text = ArgText(a[0]);
@@ -75,13 +79,13 @@ class SpaceObject : public HostObject {
       t.alignment_point = t.insertion;
       t.height = ArgReal(a[2]);
       if (t.height <= 0) Invalid("the text height must be positive");
-      return Added(std::move(t));
+      return self.Added(std::move(t));
     });
-    AddMethod("AddPoint", [this](Args a) {
+    table.Method("AddPoint", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      return Added(PointData{ArgPoint(a[0])});
+      return self.Added(PointData{ArgPoint(a[0])});
     });
-    AddMethod("AddLightWeightPolyline", [this](Args a) {
+    table.Method("AddLightWeightPolyline", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       PolylineData p;
       if (!a[0].is_array()) Invalid("a coordinate array is required");
@@ -89,26 +93,26 @@ class SpaceObject : public HostObject {
       if (items.size() < 4 || items.size() % 2 != 0) Invalid("coordinates come in x, y pairs");
       for (std::size_t i = 0; i < items.size(); i += 2)
         p.vertices.push_back({ArgReal(items[i]), ArgReal(items[i + 1])});
-      return Added(std::move(p));
+      return self.Added(std::move(p));
     });
-    AddMethod("InsertBlock", [this](Args a) {
+    table.Method("InsertBlock", [](SpaceObject& self, Args a) {
       platform::RequireArgs(a, 2, 6);
       const Point3 at = ArgPoint(a[0]);
       const std::string name = ArgText(a[1]);
-      const Block* b = core_->db.FindBlock(name);
+      const Block* b = self.core_->db.FindBlock(name);
       if (!b) Invalid("no block named " + name);
       const double s = a.size() > 2 ? ArgReal(a[2]) : 1.0;
       const double rot = a.size() > 5 ? ArgReal(a[5]) : 0.0;
       if (s == 0) Invalid("the scale must not be 0");
-      if (owner_ > 0 && b->id == owner_) Invalid("a block cannot contain itself");
-      return Added(BlockRefData{b->name, at, s, rot});
+      if (self.owner_ > 0 && b->id == self.owner_) Invalid("a block cannot contain itself");
+      return self.Added(BlockRefData{b->name, at, s, rot});
     });
-    AddMethod("Delete", [this](Args) {
-      if (owner_ <= 0) Fail("a layout block cannot be deleted");
-      const Block& b = LiveBlock();
-      if (core_->db.ReferenceCount(b.name) > 0)
+    table.Method("Delete", [](SpaceObject& self, Args) {
+      if (self.owner_ <= 0) Fail("a layout block cannot be deleted");
+      const Block& b = self.LiveBlock();
+      if (self.core_->db.ReferenceCount(b.name) > 0)
         Fail("the block " + b.name + " is referenced and cannot be deleted");
-      core_->db.DeleteBlock(b.name);
+      self.core_->db.DeleteBlock(b.name);
       return Variant();
     });
   }
@@ -137,34 +141,36 @@ class SpaceObject : public HostObject {
   std::int64_t owner_;
 };
 
-class BlocksObject : public HostObject {
+class BlocksObject : public TableObject<BlocksObject> {
  public:
-  explicit BlocksObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("Count", [this](Args) {
-      return Variant(static_cast<std::int32_t>(core_->db.blocks().size() + 2));
+  explicit BlocksObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Count", [](BlocksObject& self, Args) {
+      return Variant(static_cast<std::int32_t>(self.core_->db.blocks().size() + 2));
     });
-    AddMethod("Item", [this](Args a) {
+    table.Method("Item", [](BlocksObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      const auto& blocks = core_->db.blocks();
+      const auto& blocks = self.core_->db.blocks();
       if (IsNameArg(a[0])) {
         const std::string name = platform::UpperAscii(a[0].text());
-        if (name == "*MODEL_SPACE") return Space(kModelSpace);
-        if (name == "*PAPER_SPACE") return Space(kPaperSpace);
-        const Block* b = core_->db.FindBlock(a[0].text());
+        if (name == "*MODEL_SPACE") return self.Space(kModelSpace);
+        if (name == "*PAPER_SPACE") return self.Space(kPaperSpace);
+        const Block* b = self.core_->db.FindBlock(a[0].text());
         if (!b) Invalid("no block named " + a[0].text());
-        return Space(b->id);
+        return self.Space(b->id);
       }
       const std::int64_t i = ArgIndex(a[0], blocks.size() + 2);
-      if (i == 0) return Space(kModelSpace);
-      if (i == 1) return Space(kPaperSpace);
-      return Space(blocks[static_cast<std::size_t>(i - 2)].id);
+      if (i == 0) return self.Space(kModelSpace);
+      if (i == 1) return self.Space(kPaperSpace);
+      return self.Space(blocks[static_cast<std::size_t>(i - 2)].id);
     });
-    AddMethod("Add", [this](Args a) {
+    table.Method("Add", [](BlocksObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
       const Point3 origin = ArgPoint(a[0]);
       const std::string name = ArgText(a[1]);
       if (!ValidSymbolName(name) || name[0] == '*') Invalid("invalid block name " + name);
-      return Space(core_->db.AddBlock(name, origin).id);
+      return self.Space(self.core_->db.AddBlock(name, origin).id);
     });
   }
 
@@ -175,11 +181,13 @@ class BlocksObject : public HostObject {
 // ---------------------------------------------------------------------------
 // Layers
 
-class LayerObject : public HostObject {
+class LayerObject : public TableObject<LayerObject> {
  public:
-  LayerObject(std::shared_ptr<HostCore> core, std::int64_t id) : HostObject(std::move(core)), id_(id) {
-    AddGet("Name", [this](Args) { return Variant(Live().name); });
-    AddGet("ObjectID", [this](Args) { return Variant(Live().id); });
+  LayerObject(std::shared_ptr<HostCore> core, std::int64_t id) : TableObject(std::move(core)), id_(id) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Name", [](LayerObject& self, Args) { return Variant(self.Live().name); });
+    table.Get("ObjectID", [](LayerObject& self, Args) { return Variant(self.Live().id); });
   }
 
  private:
@@ -191,27 +199,29 @@ class LayerObject : public HostObject {
   std::int64_t id_;
 };
 
-class LayersObject : public HostObject {
+class LayersObject : public TableObject<LayersObject> {
  public:
-  explicit LayersObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("Count", [this](Args) {
-      return Variant(static_cast<std::int32_t>(core_->db.layers().size()));
+  explicit LayersObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Count", [](LayersObject& self, Args) {
+      return Variant(static_cast<std::int32_t>(self.core_->db.layers().size()));
     });
-    AddMethod("Item", [this](Args a) {
+    table.Method("Item", [](LayersObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      const auto& layers = core_->db.layers();
+      const auto& layers = self.core_->db.layers();
       if (IsNameArg(a[0])) {
-        const Layer* l = core_->db.FindLayer(a[0].text());
+        const Layer* l = self.core_->db.FindLayer(a[0].text());
         if (!l) Invalid("no layer named " + a[0].text());
-        return Wrap(l->id);
+        return self.Wrap(l->id);
       }
-      return Wrap(layers[static_cast<std::size_t>(ArgIndex(a[0], layers.size()))].id);
+      return self.Wrap(layers[static_cast<std::size_t>(ArgIndex(a[0], layers.size()))].id);
     });
-    AddMethod("Add", [this](Args a) {
+    table.Method("Add", [](LayersObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       const std::string name = ArgText(a[0]);
       if (!ValidSymbolName(name)) Invalid("invalid layer name " + name);
-      return Wrap(core_->db.AddLayer(name).id);
+      return self.Wrap(self.core_->db.AddLayer(name).id);
     });
   }
 
@@ -222,41 +232,43 @@ class LayersObject : public HostObject {
 // ---------------------------------------------------------------------------
 // Utility
 
-class UtilityObject : public HostObject {
+class UtilityObject : public TableObject<UtilityObject> {
  public:
-  explicit UtilityObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddMethod("Prompt", [this](Args a) {
+  explicit UtilityObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Method("Prompt", [](UtilityObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      core_->prompts.push_back(ArgText(a[0]));
-      core_->Echo(core_->prompts.back());
+      self.core_->prompts.push_back(ArgText(a[0]));
+      self.core_->Echo(self.core_->prompts.back());
       return Variant();
     });
-    AddMethod("GetPoint", [this](Args a) {
+    table.Method("GetPoint", [](UtilityObject& self, Args a) {
       platform::RequireArgs(a, 0, 2);
       if (!ArgAt(a, 0).empty()) ArgPoint(a[0]);  // a base point must be a point
-      const UserAnswer ans = core_->Ask(ArgAt(a, 1).empty() ? "" : ArgText(a[1]));
+      const UserAnswer ans = self.core_->Ask(ArgAt(a, 1).empty() ? "" : ArgText(a[1]));
       if (ans.kind == UserAnswer::Kind::Cancel) ThrowCancelled();
       if (ans.kind == UserAnswer::Kind::Empty) Fail("no point was given");
       const Point3 p{ans.x, ans.y, ans.z};
-      core_->db.SetPointVar("LASTPOINT", p);
+      self.core_->db.SetPointVar("LASTPOINT", p);
       return PointValue(p);
     });
-    AddMethod("GetEntity", [this](Args a) {
+    table.Method("GetEntity", [](UtilityObject& self, Args a) {
       platform::RequireArgs(a, 2, 3);
       const UserAnswer ans =
-          core_->Ask(ArgAt(a, 2).empty() ? "" : ArgText(a[2]), PromptKind::Entity);
+          self.core_->Ask(ArgAt(a, 2).empty() ? "" : ArgText(a[2]), PromptKind::Entity);
       if (ans.kind == UserAnswer::Kind::Cancel) ThrowCancelled();
       if (ans.kind == UserAnswer::Kind::Empty) Fail("nothing was picked");
       std::int64_t id = ans.entity_id;
       if (ans.kind == UserAnswer::Kind::Entity && id != 0) {
-        if (!core_->db.Find(id) || core_->db.OwnerOf(id) != kModelSpace)
+        if (!self.core_->db.Find(id) || self.core_->db.OwnerOf(id) != kModelSpace)
           Fail("the picked entity does not exist");
       } else {
-        auto hit = core_->PickAt({ans.x, ans.y}, {});
+        auto hit = self.core_->PickAt({ans.x, ans.y}, {});
         if (!hit) Fail("nothing was picked");
         id = *hit;
       }
-      a[0] = Variant(MakeEntityObject(core_, id));
+      a[0] = Variant(MakeEntityObject(self.core_, id));
       a[1] = PointValue({ans.x, ans.y, ans.z});
       return Variant();
     });
@@ -268,45 +280,47 @@ class UtilityObject : public HostObject {
 
 bool InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
 
-class DocumentObject : public HostObject {
+class DocumentObject : public TableObject<DocumentObject> {
  public:
-  explicit DocumentObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("Name", [this](Args) { return core_->db.GetVar("DWGNAME"); });
-    AddGet("Utility", [this](Args) { return Variant(std::make_shared<UtilityObject>(core_)); });
-    AddGet("ModelSpace", [this](Args) {
-      return Variant(std::make_shared<SpaceObject>(core_, kModelSpace));
+  explicit DocumentObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Name", [](DocumentObject& self, Args) { return self.core_->db.GetVar("DWGNAME"); });
+    table.Get("Utility", [](DocumentObject& self, Args) { return Variant(std::make_shared<UtilityObject>(self.core_)); });
+    table.Get("ModelSpace", [](DocumentObject& self, Args) {
+      return Variant(std::make_shared<SpaceObject>(self.core_, kModelSpace));
     });
-    AddGet("Layers", [this](Args) { return Variant(std::make_shared<LayersObject>(core_)); });
-    AddGet("Blocks", [this](Args) { return Variant(std::make_shared<BlocksObject>(core_)); });
-    AddGet("SelectionSets", [this](Args) { return Variant(MakeSelectionSetsObject(core_)); });
-    AddMethod("GetVariable", [this](Args a) {
+    table.Get("Layers", [](DocumentObject& self, Args) { return Variant(std::make_shared<LayersObject>(self.core_)); });
+    table.Get("Blocks", [](DocumentObject& self, Args) { return Variant(std::make_shared<BlocksObject>(self.core_)); });
+    table.Get("SelectionSets", [](DocumentObject& self, Args) { return Variant(MakeSelectionSetsObject(self.core_)); });
+    table.Method("GetVariable", [](DocumentObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       const std::string name = platform::UpperAscii(ArgText(a[0]));
       if (name == "CMDACTIVE")
-        return Variant(static_cast<std::int16_t>(core_->pending.empty() ? 0 : 1));
-      return core_->db.GetVar(name);
+        return Variant(static_cast<std::int16_t>(self.core_->pending.empty() ? 0 : 1));
+      return self.core_->db.GetVar(name);
     });
-    AddMethod("SetVariable", [this](Args a) {
+    table.Method("SetVariable", [](DocumentObject& self, Args a) {
       platform::RequireArgs(a, 2, 2);
-      SetVariable(platform::UpperAscii(ArgText(a[0])), a[1]);
+      self.SetVariable(platform::UpperAscii(ArgText(a[0])), a[1]);
       return Variant();
     });
-    AddMethod("SendCommand", [this](Args a) {
+    table.Method("SendCommand", [](DocumentObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       const std::string text = ArgText(a[0]);
-      core_->sent.push_back(text);
-      core_->pending.push_back(text);
+      self.core_->sent.push_back(text);
+      self.core_->pending.push_back(text);
       return Variant();
     });
-    AddMethod("ObjectIdToObject", [this](Args a) {
+    table.Method("ObjectIdToObject", [](DocumentObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       const std::int64_t id = a[0].ToInt64();
-      if (!core_->db.Find(id)) Fail("no object with id " + std::to_string(id));
-      return Variant(MakeEntityObject(core_, id));
+      if (!self.core_->db.Find(id)) Fail("no object with id " + std::to_string(id));
+      return Variant(MakeEntityObject(self.core_, id));
     });
-    AddMethod("Regen", [this](Args a) {
+    table.Method("Regen", [](DocumentObject& self, Args a) {
       platform::RequireArgs(a, 0, 1);
-      ++core_->regens;
+      ++self.core_->regens;
       return Variant();
     });
   }
@@ -360,20 +374,22 @@ class DocumentObject : public HostObject {
 // ---------------------------------------------------------------------------
 // Application
 
-class ApplicationObject : public HostObject {
+class ApplicationObject : public TableObject<ApplicationObject> {
  public:
-  explicit ApplicationObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("HWND", [this](Args) { return Variant(core_->hwnd); });
-    AddGet("ActiveDocument", [this](Args) {
-      return Variant(std::make_shared<DocumentObject>(core_));
+  explicit ApplicationObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("HWND", [](ApplicationObject& self, Args) { return Variant(self.core_->hwnd); });
+    table.Get("ActiveDocument", [](ApplicationObject& self, Args) {
+      return Variant(std::make_shared<DocumentObject>(self.core_));
     });
-    AddGet("Name", [](Args) { return Variant("Embedded CAD"); });
-    AddGet("Version", [](Args) { return Variant("1.0"); });
-    AddProperty(
-        "Visible", [](Args) { return Variant(true); },
-        [](Args) { return Variant(); });
+    table.Get("Name", [](ApplicationObject&, Args) { return Variant("Embedded CAD"); });
+    table.Get("Version", [](ApplicationObject&, Args) { return Variant("1.0"); });
+    table.Property(
+        "Visible", [](ApplicationObject&, Args) { return Variant(true); },
+        [](ApplicationObject&, Args) { return Variant(); });
     for (const char* name : {"GetAcadState", "GetGcadState", "GetZcadState"})
-      AddMethod(name, [this](Args) { return Variant(std::make_shared<StateObject>(core_)); });
+      table.Method(name, [](ApplicationObject& self, Args) { return Variant(std::make_shared<StateObject>(self.core_)); });
   }
 };
 

@@ -13,43 +13,45 @@ namespace zavin::cad {
 
 namespace {
 
-class SelectionSetObject : public HostObject {
+class SelectionSetObject : public TableObject<SelectionSetObject> {
  public:
   SelectionSetObject(std::shared_ptr<HostCore> core, std::shared_ptr<SelectionData> data)
-      : HostObject(std::move(core)), data_(std::move(data)) {
-    AddGet("Name", [this](Args) { return Variant(Live().name); });
-    AddGet("Count", [this](Args) { return Variant(static_cast<std::int32_t>(Ids().size())); });
-    AddMethod("Item", [this](Args a) {
+      : TableObject(std::move(core)), data_(std::move(data)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Name", [](SelectionSetObject& self, Args) { return Variant(self.Live().name); });
+    table.Get("Count", [](SelectionSetObject& self, Args) { return Variant(static_cast<std::int32_t>(self.Ids().size())); });
+    table.Method("Item", [](SelectionSetObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      auto& ids = Ids();
-      return Variant(MakeEntityObject(core_, ids[ArgIndex(a[0], ids.size())]));
+      auto& ids = self.Ids();
+      return Variant(MakeEntityObject(self.core_, ids[ArgIndex(a[0], ids.size())]));
     });
-    AddMethod("Clear", [this](Args) {
-      Live().ids.clear();
+    table.Method("Clear", [](SelectionSetObject& self, Args) {
+      self.Live().ids.clear();
       return Variant();
     });
-    AddMethod("Delete", [this](Args) {
-      auto& sets = core_->selection_sets;
-      Live().deleted = true;
-      sets.erase(std::remove(sets.begin(), sets.end(), data_), sets.end());
+    table.Method("Delete", [](SelectionSetObject& self, Args) {
+      auto& sets = self.core_->selection_sets;
+      self.Live().deleted = true;
+      sets.erase(std::remove(sets.begin(), sets.end(), self.data_), sets.end());
       return Variant();
     });
-    AddMethod("Erase", [this](Args) {
-      for (auto id : Ids()) core_->db.Erase(id);
-      Live().ids.clear();
+    table.Method("Erase", [](SelectionSetObject& self, Args) {
+      for (auto id : self.Ids()) self.core_->db.Erase(id);
+      self.Live().ids.clear();
       return Variant();
     });
-    AddMethod("Select", [this](Args a) { return Select(a); });
-    AddMethod("SelectAtPoint", [this](Args a) {
+    table.Method("Select", [](SelectionSetObject& self, Args a) { return self.Select(a); });
+    table.Method("SelectAtPoint", [](SelectionSetObject& self, Args a) {
       platform::RequireArgs(a, 1, 3);
       const Point3 p = ArgPoint(a[0]);
-      auto hit = core_->PickAt({p.x, p.y}, FilterArgs(a, 1));
-      if (hit) AddIds({*hit});
+      auto hit = self.core_->PickAt({p.x, p.y}, FilterArgs(a, 1));
+      if (hit) self.AddIds({*hit});
       return Variant();
     });
-    AddMethod("SelectOnScreen", [this](Args a) {
+    table.Method("SelectOnScreen", [](SelectionSetObject& self, Args a) {
       platform::RequireArgs(a, 0, 2);
-      return SelectOnScreen(FilterArgs(a, 0));
+      return self.SelectOnScreen(FilterArgs(a, 0));
     });
   }
 
@@ -147,34 +149,36 @@ class SelectionSetObject : public HostObject {
   std::shared_ptr<SelectionData> data_;
 };
 
-class SelectionSetsObject : public HostObject {
+class SelectionSetsObject : public TableObject<SelectionSetsObject> {
  public:
-  explicit SelectionSetsObject(std::shared_ptr<HostCore> core) : HostObject(std::move(core)) {
-    AddGet("Count", [this](Args) {
-      return Variant(static_cast<std::int32_t>(core_->selection_sets.size()));
+  explicit SelectionSetsObject(std::shared_ptr<HostCore> core) : TableObject(std::move(core)) {}
+
+  static void AddMembers(Members& table) {
+    table.Get("Count", [](SelectionSetsObject& self, Args) {
+      return Variant(static_cast<std::int32_t>(self.core_->selection_sets.size()));
     });
-    AddMethod("Item", [this](Args a) {
+    table.Method("Item", [](SelectionSetsObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
-      auto& sets = core_->selection_sets;
+      auto& sets = self.core_->selection_sets;
       if (IsNameArg(a[0])) {
         for (auto& s : sets)
           if (platform::UpperAscii(s->name) == platform::UpperAscii(a[0].text()))
-            return Variant(Wrap(s));
+            return Variant(self.Wrap(s));
         Invalid("no selection set named " + a[0].text());
       }
-      return Variant(Wrap(sets[ArgIndex(a[0], sets.size())]));
+      return Variant(self.Wrap(sets[ArgIndex(a[0], sets.size())]));
     });
-    AddMethod("Add", [this](Args a) {
+    table.Method("Add", [](SelectionSetsObject& self, Args a) {
       platform::RequireArgs(a, 1, 1);
       const std::string name = ArgText(a[0]);
       if (!ValidSymbolName(name)) Invalid("invalid selection set name");
-      for (auto& s : core_->selection_sets)
+      for (auto& s : self.core_->selection_sets)
         if (platform::UpperAscii(s->name) == platform::UpperAscii(name))
           Invalid("a selection set named " + name + " already exists");
       auto data = std::make_shared<SelectionData>();
       data->name = name;
-      core_->selection_sets.push_back(data);
-      return Variant(Wrap(data));
+      self.core_->selection_sets.push_back(data);
+      return Variant(self.Wrap(data));
     });
   }
 
