@@ -84,6 +84,18 @@ std::optional<Entity> SelectLast(const SelectionSet& set) {
   return std::nullopt;
 }
 
+// Deletes the references to the tool's temporary block `name` in the drawing:
+// one a failing host kept from being exploded, or from being deleted after
+// the explosion, keeps the block from going. Host errors pass on.
+void DeleteReferencesTo(const Document& document, std::string_view name) {
+  static constexpr std::int16_t kCodes[] = {0, 2};
+  const SelectFilter filter = MakeFilter(kCodes, {Variant(std::string("INSERT")), Variant(std::string(name))});
+  const ScopedTempSelectionSet set(document);
+  // Mode 5 takes every entity; its two points are left out.
+  platform::Call(set->ref(), "Select", {Variant(kSelectAll), Variant(), Variant(), filter.types, filter.data});
+  for (std::int32_t i = set->Count() - 1; i >= 0; --i) set->Item(i).Delete();
+}
+
 }  // namespace
 
 void EnsureLayer(const Document& document, std::string_view name) {
@@ -178,8 +190,14 @@ void DeleteTempBlock(const Document& document, std::string_view name) noexcept {
 void FinishPendingCleanUp(const Document& document) noexcept {
   PendingCleanUp& pending = Pending();
   // A block that is gone already reads like a failed deletion: each is
-  // tried once.
-  for (const std::string& name : std::exchange(pending.blocks, {})) DeleteBlock(document, name);
+  // tried once, after what is left inserted of it.
+  for (const std::string& name : std::exchange(pending.blocks, {})) {
+    try {
+      DeleteReferencesTo(document, name);
+    } catch (...) {
+    }
+    DeleteBlock(document, name);
+  }
   std::erase_if(pending.variables, [&](const std::pair<std::string, Variant>& v) {
     try {
       document.SetVariable(v.first, v.second);

@@ -77,8 +77,9 @@ void RestoreVariable(const Document& document, std::string_view name, const Vari
 void DeleteTempBlock(const Document& document, std::string_view name) noexcept;
 
 // What a host that stopped answering kept from being cleaned up: the
-// variables to write back, the temporary selection sets and blocks to delete, done
-// now on `document` (the command frame calls it before every command). What
+// variables to write back, the temporary selection sets and blocks to delete
+// (a block with the references to it the failing host left), done now on
+// `document` (the command frame calls it before every command). What
 // the host still fails stays for the next time. Never raises.
 void FinishPendingCleanUp(const Document& document) noexcept;
 

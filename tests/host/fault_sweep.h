@@ -36,8 +36,6 @@ struct SweepCommand {
   std::int32_t snap_before = 1;
   // A further invariant of the command: "" when it holds, else what broke.
   std::function<std::string(TestHost&)> check;
-  // Also the host-died and two-failure modes.
-  bool multiple_faults = true;
 };
 
 // The invariant most commands share: the drawing's angle unit is back to
@@ -129,7 +127,6 @@ inline SweepReport RunFaultSweep(const SweepCommand& command) {
   const std::int64_t n = report.clean_calls;
   for (std::int64_t k = 1; k <= n; ++k) {
     sweep_detail::RunOnce(command, {.call = k}, nullptr, report.faults);
-    if (!command.multiple_faults) continue;
     sweep_detail::RunOnce(command, {.from = k}, nullptr, report.faults);
     // The second failure right after the first (the retry), then ever
     // farther up to the command's length.

@@ -330,9 +330,6 @@ TEST(AreaTableFaultSweep, EveryFailureCleansUp) {
     auto ids = std::make_shared<std::vector<std::int64_t>>();
     host::testing::SweepCommand command;
     command.steps = table::AreaTableFrameSteps();
-    // Two failures at the explosion of the inserted table, or a host that dies
-    // after the insertion, leave the reference and its block: not yet mended.
-    command.multiple_faults = false;
     command.body = [method](const host::Document& document, host::CommandContext& context) {
       table::AreaTableCommandParams params;
       params.table.method = method;

@@ -228,9 +228,6 @@ TEST_F(CoordinateTableCommandTest, ReportsTheTrianglesOfTheSameRegion) {
 TEST(CoordinateTableFaultSweep, EveryFailureCleansUp) {
   host::testing::SweepCommand command;
   command.steps = CoordinateTableFrameSteps();
-  // Two failures at the explosion of the inserted table, or a host that dies
-  // after the insertion, leave the reference and its block: not yet mended.
-  command.multiple_faults = false;
   command.body = [](const host::Document& document, host::CommandContext& context) {
     CoordinateCommandParams params;
     params.table.widths = {1500, 3500, 3500, 3500, 5500};
