@@ -28,7 +28,7 @@ namespace zavin::app {
 const char kUsage[] =
     "usage: zavin batch [--drawing IN.dxf] --script FILE --out OUT.dxf [--settings FILE.ini]\n"
     "                   [--host-progid ID] [--render OUT.png|OUT.pdf [--paper A4|A3|B4]\n"
-    "                   [--landscape] [--plot-scale N]] [--strict] [--stats]\n"
+    "                   [--landscape] [--plot-scale N]] [--strict] [--stats] [--allow-loss]\n"
     "\n"
     "Runs the tool window against the embedded host without a display and saves the\n"
     "drawing. --render draws the saved drawing: a PNG of its extents, or a PDF page\n"
@@ -36,7 +36,9 @@ const char kUsage[] =
     "the run (exit 3, the drawing still saved) on any message box and on any prompt\n"
     "answered by ESC for want of an answer. Exit 1: a script or file fault, nothing\n"
     "saved; exit 2: a usage fault. --stats prints after each click the host calls it\n"
-    "made, in total and by member.\n"
+    "made, in total and by member. A drawing holding what its file cannot keep (an\n"
+    "entity copied from another drawing that the host cannot edit) is not saved\n"
+    "(exit 1) unless --allow-loss is given.\n"
     "\n"
     "Script statements, one a line, # starts a comment:\n"
     "  set CONTROL TEXT        text of an edit field\n"
@@ -207,8 +209,7 @@ class Runner {
 
     auto host = cad::EmbeddedHost::Create();
     if (options_.drawing) {
-      const cad::DxfLoadReport report = cad::LoadDxf(*options_.drawing, host->database());
-      if (!report.Warning().empty()) out_ << "warning: " << options_.drawing->string() << ": " << report.Warning() << '\n';
+      cad::LoadDxf(*options_.drawing, host->database());
     }
     auto input = std::make_shared<BatchInput>(out_, result_.shown_errors);
     host->SetUserInput(input);
@@ -437,8 +438,10 @@ class Runner {
   void SaveDrawing(const cad::Database& db) const {
     const std::optional<fs::path> temp = platform::CreateSiblingTempFile(options_.out);
     if (!temp) throw BatchError(options_.out.string() + ": cannot write beside it");
+    for (const std::string& loss : cad::SaveLosses(db))
+      out_ << (options_.allow_loss ? "warning: saved without " : "error: cannot save ") << loss << '\n';
     try {
-      cad::SaveDxf(db, *temp, {options_.drawing.value_or(fs::path()), false});
+      cad::SaveDxf(db, *temp, {options_.drawing.value_or(fs::path()), false, options_.allow_loss});
     } catch (...) {
       std::error_code ignored;
       fs::remove(*temp, ignored);
@@ -516,6 +519,7 @@ BatchOptions ParseBatchArgs(const std::vector<std::string>& args) {
       o.picture.plot_scale = *n;
       paper_or_scale = true;
     } else if (a == "--strict") o.strict = true;
+    else if (a == "--allow-loss") o.allow_loss = true;
     else throw BatchError("unknown argument \"" + a + "\"");
   }
   if (!have_script || !have_out) throw BatchError("--script and --out are required");

@@ -52,6 +52,8 @@ struct BatchOptions {
   // A message box, or a prompt answered by ESC because the script queued no
   // answer, fails the run (exit 3) once the drawing is saved.
   bool strict = false;
+  // Save even what the file cannot hold exactly (else such a save fails).
+  bool allow_loss = false;
   DrawingRenderer renderer;  // for `render`; set by the caller, not by the arguments
 };
 

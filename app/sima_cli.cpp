@@ -106,10 +106,8 @@ struct Host {
   std::shared_ptr<cad::EmbeddedHost> host = cad::EmbeddedHost::Create();
   host::Application application{host->Application()};
 
-  void Open(const std::optional<fs::path>& drawing, std::ostream& out) {
-    if (!drawing) return;
-    const cad::DxfLoadReport report = cad::LoadDxf(*drawing, host->database());
-    if (!report.Warning().empty()) out << "warning: " << drawing->string() << ": " << report.Warning() << '\n';
+  void Open(const std::optional<fs::path>& drawing) {
+    if (drawing) cad::LoadDxf(*drawing, host->database());
   }
 };
 
@@ -127,7 +125,7 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   Host h;
-  h.Open(o.drawing, out);
+  h.Open(o.drawing);
   const survey::SimaDrawn drawn = survey::DrawSima(h.application.ActiveDocument(), file.data, o.style);
   cad::SaveDxf(h.host->database(), *o.out, {o.drawing.value_or(fs::path()), false});
   out << "imported: " << drawn.points << " points, " << drawn.parcels << " parcels\n"
@@ -144,7 +142,7 @@ int Export(const Options& o, std::ostream& out, std::ostream& err) {
   if (!o.drawing || !o.point || !o.out) throw UsageError("--drawing, --point and --out are required");
   if (SameFile(*o.out, *o.drawing)) throw UsageError("--out must name another file than the drawing");
   Host h;
-  h.Open(o.drawing, out);
+  h.Open(o.drawing);
   // The host builds the boundary at once; waits for it pass on a clock of their own.
   platform::ScopedClock clock(std::make_shared<platform::VirtualClock>());
   const host::Document document = h.application.ActiveDocument();

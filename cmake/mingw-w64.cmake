@@ -2,7 +2,7 @@
 # std::thread and std::mutex), statically linked so the executables need no
 # runtime DLLs beside them. Libraries built for Windows are looked up only in
 # the MinGW root and in ZAVIN_WINDOWS_DEPS (scripts/build-windows.sh puts its
-# cross-built GEOS, dxflib and GoogleTest there), never in the Linux system.
+# cross-built GEOS and GoogleTest there), never in the Linux system.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libdxflib-dev libgeos-dev
+  libgeos-dev
   python3-ezdxf fonts-noto-cjk locales poppler-utils
 )
 

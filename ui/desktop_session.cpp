@@ -105,9 +105,8 @@ DesktopSession::~DesktopSession() {
 
 void DesktopSession::OpenDrawing(const std::filesystem::path& file) {
   try {
-    const cad::DxfLoadReport report = cad::LoadDxf(file, host_->database());
+    cad::LoadDxf(file, host_->database());
     drawing_->SetOpenedFile(file);
-    if (!report.Warning().empty()) host_->Echo(file.filename().string() + ": " + report.Warning());
   } catch (const std::exception& e) {
     // The load checks the whole file first: the drawing stays empty.
     platform::MessageBoxW(host_->hwnd(),

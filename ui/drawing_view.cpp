@@ -179,6 +179,10 @@ class Painter {
     } else if (auto* ld = e.as<cad::LeaderData>()) {
       for (const auto& v : ld->vertices) b.Add(v.x, v.y);
       if (b.valid && ld->HasArrow()) b.Grow(std::fabs(ld->arrow_size));
+    } else if (auto* o = e.as<cad::OtherData>()) {
+      for (const auto& path : o->paths)
+        for (const auto& q : path) b.Add(q.x, q.y);
+      for (const auto& text : o->texts) b.Add(Bounds(cad::Entity{0, {}, text, {}}, open));
     } else if (auto* br = e.as<cad::BlockRefData>()) {
       const cad::Block* blk = db_.FindBlock(br->name);
       if (!blk || open.size() >= kMaxNesting || std::find(open.begin(), open.end(), blk) != open.end())
@@ -252,6 +256,14 @@ class Painter {
       Leader(*ld, m);
     } else if (auto* pt = e.as<cad::PointData>()) {
       PointMark(m.map(QPointF(pt->position.x, pt->position.y)));
+    } else if (auto* o = e.as<cad::OtherData>()) {
+      // Kept as read and not editable: drawn by its outline and text.
+      for (const auto& path : o->paths) {
+        QPolygonF pts;
+        for (const auto& q : path) pts.append(m.map(QPointF(q.x, q.y)));
+        Points(pts);
+      }
+      for (const auto& text : o->texts) Text(text, m);
     } else if (auto* br = e.as<cad::BlockRefData>()) {
       const cad::Block* blk = db_.FindBlock(br->name);
       if (!blk) return;

@@ -580,8 +580,17 @@ bool DrawingWindow::SaveTo(const std::filesystem::path& file) {
                                   platform::MB_DEFBUTTON2) != platform::IDYES)
       return false;
   }
+  const std::vector<std::string> losses = cad::SaveLosses(host_->database());
+  if (!losses.empty()) {
+    std::string question = "The file cannot hold everything of this drawing:\n";
+    for (const std::string& l : losses) question += l + "\n";
+    if (platform::MessageBoxW(owner, question + "Save anyway?", kCaption,
+                              platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) !=
+        platform::IDYES)
+      return false;
+  }
   try {
-    cad::SaveDxf(host_->database(), file, {opened_, onto_opened});
+    cad::SaveDxf(host_->database(), file, {opened_, onto_opened, true});
   } catch (const std::exception& e) {
     platform::MessageBoxW(owner, std::string("The drawing was not saved.\n") + e.what(), kCaption,
                           platform::MB_OK | platform::MB_ICONERROR);

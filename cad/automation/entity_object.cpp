@@ -89,7 +89,7 @@ class EntityObject : public TableObject<EntityObject> {
       std::vector<Members> all;
       for (const EntityKind kind : {EntityKind::Line, EntityKind::Polyline, EntityKind::Text,
                                     EntityKind::Circle, EntityKind::BlockRef, EntityKind::Arc,
-                                    EntityKind::Leader, EntityKind::Point}) {
+                                    EntityKind::Leader, EntityKind::Point, EntityKind::Other}) {
         const auto at = static_cast<std::size_t>(kind);
         if (all.size() <= at) all.resize(at + 1);
         AddMembers(all[at], kind);
@@ -111,6 +111,7 @@ class EntityObject : public TableObject<EntityObject> {
       case EntityKind::Arc: AddArc(table); break;
       case EntityKind::Leader: AddLeader(table); break;
       case EntityKind::Point: PointProperty<PointData>(table, "Coordinates", &PointData::position); break;
+      case EntityKind::Other: break;
     }
   }
 

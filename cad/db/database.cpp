@@ -50,6 +50,7 @@ const char* ClassName(EntityKind kind) {
     case EntityKind::Arc: return "AcDbArc";
     case EntityKind::Leader: return "AcDbLeader";
     case EntityKind::Point: return "AcDbPoint";
+    case EntityKind::Other: return "AcDbEntity";
   }
   return "AcDbEntity";
 }
@@ -78,17 +79,20 @@ const char* DxfName(EntityKind kind) {
     case EntityKind::Arc: return "ARC";
     case EntityKind::Leader: return "LEADER";
     case EntityKind::Point: return "POINT";
+    case EntityKind::Other: return "";
   }
   return "";
 }
 
 const char* DxfName(const Entity& e) {
   if (auto* p = e.as<PolylineData>(); p && p->two_d) return "POLYLINE";
+  if (auto* o = e.as<OtherData>()) return o->type.c_str();
   return DxfName(e.kind());
 }
 
 Database::Database() {
   layers_.push_back({NextId(), "0"});
+  layer_index_.emplace("0", 0);
   auto var = [this](const char* name, VarType type, Variant v, bool ro = false) {
     vars_[name] = VarSlot{type, ro, std::move(v)};
   };
@@ -204,13 +208,13 @@ std::vector<const Entity*> Database::OfKind(EntityKind kind) const {
 }
 
 Layer* Database::FindLayer(std::string_view name) {
-  for (auto& l : layers_)
-    if (SameName(l.name, name)) return &l;
-  return nullptr;
+  const auto it = layer_index_.find(platform::UpperAscii(name));
+  return it == layer_index_.end() ? nullptr : &layers_[it->second];
 }
 
 Layer& Database::AddLayer(std::string name) {
   if (Layer* l = FindLayer(name)) return *l;
+  layer_index_.emplace(platform::UpperAscii(name), layers_.size());
   layers_.push_back({NextId(), std::move(name)});
   return layers_.back();
 }
@@ -345,12 +349,68 @@ double Database::PickAperture() const {
   return GetVar("PICKBOX").ToDouble() * GetVar("VIEWSIZE").ToDouble() / px;
 }
 
+namespace {
+
+// Boxes of entities for the extents. A reference to a block holding further
+// references takes its block's box, found once per block and placed by its
+// corners: expanding every path of deeply nested references would need
+// memory for each copy.
+class ExtentsOf {
+ public:
+  explicit ExtentsOf(const Database& db) : db_(db) {}
+
+  bool Box(const Entity& e, P2& lo, P2& hi) {
+    const auto* r = e.as<BlockRefData>();
+    const Block* b = r ? db_.FindBlock(r->name) : nullptr;
+    if (!b || !Nests(*b)) return Bounds(ShapesOf(db_, e), lo, hi);
+    if (std::find(open_.begin(), open_.end(), b) != open_.end()) return false;
+    auto it = blocks_.find(b);
+    if (it == blocks_.end()) {
+      open_.push_back(b);
+      std::optional<std::pair<P2, P2>> box;
+      for (const auto& [id, child] : b->entities) {
+        P2 a, c;
+        if (!Box(child, a, c)) continue;
+        if (!box) box = std::make_pair(a, c);
+        box->first = {std::min(box->first.x, a.x), std::min(box->first.y, a.y)};
+        box->second = {std::max(box->second.x, c.x), std::max(box->second.y, c.y)};
+      }
+      open_.pop_back();
+      it = blocks_.emplace(b, box).first;
+    }
+    if (!it->second) return false;
+    const auto [blo, bhi] = *it->second;
+    bool first = true;
+    for (double x : {blo.x, bhi.x})
+      for (double y : {blo.y, bhi.y}) {
+        const Point3 q = PlacePoint({x, y, 0}, b->origin, r->scale, r->rotation, r->insertion);
+        lo = first ? P2{q.x, q.y} : P2{std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = first ? P2{q.x, q.y} : P2{std::max(hi.x, q.x), std::max(hi.y, q.y)};
+        first = false;
+      }
+    return true;
+  }
+
+ private:
+  static bool Nests(const Block& b) {
+    return std::any_of(b.entities.begin(), b.entities.end(),
+                       [](const auto& kv) { return kv.second.kind() == EntityKind::BlockRef; });
+  }
+
+  const Database& db_;
+  std::map<const Block*, std::optional<std::pair<P2, P2>>> blocks_;
+  std::vector<const Block*> open_;
+};
+
+}  // namespace
+
 std::optional<std::pair<Point3, Point3>> Database::Extents() const {
   bool any = false;
   P2 lo{}, hi{};
+  ExtentsOf boxes(*this);
   for (const auto& [id, e] : model_space_) {
     P2 a, b;
-    if (!Bounds(ShapesOf(*this, e), a, b)) continue;
+    if (!boxes.Box(e, a, b)) continue;
     if (!any) {
       lo = a;
       hi = b;

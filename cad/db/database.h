@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "platform/variant.h"
 
 namespace zavin::cad {
+
+namespace dxf {
+struct FileImage;
+}
 
 // The drawing database behind the embedded host's document: plain data that
 // tests seed and inspect directly, without going through automation.
@@ -101,6 +106,17 @@ struct PointData {
   Point3 position;
 };
 
+// An entity the database does not model (MTEXT, HATCH, DIMENSION, SPLINE,
+// an INSERT it cannot place, ...), kept by the file it was read from and
+// drawn by its outline: `paths` in world coordinates, `texts` for what it
+// reads. Moves and turns leave it alone; saving writes it back as it was read
+// unless it was erased.
+struct OtherData {
+  std::string type;  // DXF name
+  std::vector<std::vector<Point3>> paths;
+  std::vector<TextData> texts;
+};
+
 struct BlockRefData {
   std::string name;
   Point3 insertion;
@@ -109,10 +125,10 @@ struct BlockRefData {
 };
 
 // In the order of EntityData's alternatives.
-enum class EntityKind { Line, Polyline, Text, Circle, BlockRef, Arc, Leader, Point };
+enum class EntityKind { Line, Polyline, Text, Circle, BlockRef, Arc, Leader, Point, Other };
 
 using EntityData = std::variant<LineData, PolylineData, TextData, CircleData, BlockRefData,
-                                ArcData, LeaderData, PointData>;
+                                ArcData, LeaderData, PointData, OtherData>;
 
 // One extended-data item: group code and value. Points are stored as arrays of
 // three doubles, bounds 0..2; the application name (1001) starts each group.
@@ -138,11 +154,12 @@ struct Entity {
   }
 };
 
-// "AcDbLine", "AcDbPolyline", ...; a 2D polyline is "AcDb2dPolyline".
+// "AcDbLine", "AcDbPolyline", ...; a 2D polyline is "AcDb2dPolyline", an
+// unmodelled entity "AcDbEntity".
 const char* ClassName(EntityKind kind);
 const char* ClassName(const Entity& e);
 // The DXF type name used by selection filters: "LINE", "LWPOLYLINE", ...; a
-// 2D polyline is "POLYLINE".
+// 2D polyline is "POLYLINE", an unmodelled entity its own type.
 const char* DxfName(EntityKind kind);
 const char* DxfName(const Entity& e);
 
@@ -248,6 +265,11 @@ class Database {
 
   std::int64_t NextId() { return next_id_ += 16; }
 
+  // The file the drawing was read from, kept so that saving writes back what
+  // the database does not model; null for a new drawing.
+  const std::shared_ptr<const dxf::FileImage>& source() const { return source_; }
+  void set_source(std::shared_ptr<const dxf::FileImage> source) { source_ = std::move(source); }
+
  private:
   struct VarSlot {
     VarType type;
@@ -262,9 +284,11 @@ class Database {
   std::uint64_t erasures_ = 0;
   EntityMap model_space_;
   std::vector<Layer> layers_;
+  std::map<std::string, std::size_t, std::less<>> layer_index_;  // upper-case name -> layers_ index
   std::vector<Block> blocks_;
   std::map<std::string, VarSlot, std::less<>> vars_;
   double view_height_px_ = 800;
+  std::shared_ptr<const dxf::FileImage> source_;
 };
 
 // Text geometry. Character advance is 0.8 x height for single-byte

@@ -51,6 +51,17 @@ void Collect(const Database& db, const Entity& e, std::vector<const Block*>& ope
                          P2{c[2].first, c[2].second}, P2{c[3].first, c[3].second}});
   } else if (auto* ci = e.as<CircleData>()) {
     out.circles.push_back({{ci->center.x, ci->center.y}, ci->radius});
+  } else if (auto* o = e.as<OtherData>()) {
+    for (const auto& path : o->paths) {
+      for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        out.segments.push_back({{path[i].x, path[i].y}, {path[i + 1].x, path[i + 1].y}});
+      if (path.size() == 1) out.segments.push_back({{path[0].x, path[0].y}, {path[0].x, path[0].y}});
+    }
+    for (const TextData& text : o->texts) {
+      auto c = TextCorners(text);
+      out.boxes.push_back({P2{c[0].first, c[0].second}, P2{c[1].first, c[1].second},
+                           P2{c[2].first, c[2].second}, P2{c[3].first, c[3].second}});
+    }
   } else if (auto* br = e.as<BlockRefData>()) {
     const Block* b = db.FindBlock(br->name);
     if (!b || open.size() >= kMaxNesting || std::find(open.begin(), open.end(), b) != open.end())

@@ -2,12 +2,14 @@
 
 // Drawing files: DXF open and save for the embedded host's database.
 //
-// Saved files are release AC1021, UTF-8 throughout, so Japanese texts and
-// layer names survive in any reader. Reading accepts what the saver writes
-// and the common subset other writers produce: lines, lightweight and 2D
-// polylines with bulges, circles, arcs, single-line texts, leaders, block
-// definitions and references, layers, application ids, extended data and the
-// header variables in kHeaderVars. Arc angles are degrees in the file and
+// A drawing is saved in the release and code page it was read in (AC1009 to
+// AC1032; UTF-8 from AC1021 on), a new drawing as AC1021. Everything the
+// database does not model (tables, objects, classes, header variables,
+// paper space, other applications' data, entity properties, unmodelled
+// entities) is written back as it was read; an entity that did not change is
+// copied byte for byte, one that changed keeps every group the database does
+// not interpret and its handle; new entities get fresh handles and
+// $HANDSEED stays above them all. Arc angles are degrees in the file and
 // radians in the database; a leader's arrow size travels as its own
 // dimension-style override (DIMASZ, with DIMSCALE 1) in "ACAD" xdata.
 
@@ -39,19 +41,16 @@ inline constexpr const char* kHeaderVars[] = {"AUNITS", "ANGBASE", "ANGDIR",
                                               "DIMASZ", "DIMLDRBLK", "DIMSCALE"};
 
 struct DxfLoadReport {
-  // Entity kinds the database does not model, by DXF name, with counts; they
-  // are left out of the loaded drawing.
-  std::map<std::string, int> skipped;
+  // Entity kinds the database keeps as read and draws, but cannot edit, by
+  // DXF name, with counts.
+  std::map<std::string, int> unmodelled;
   // Names in the APPID table.
   std::vector<std::string> app_ids;
-  // "skipped entities: ARC 2, HATCH 1", empty when nothing was skipped.
-  std::string Warning() const;
 };
 
 // Replaces the contents of `db` with the drawing in `file`. The whole file is
 // checked and read into a fresh database first, so a malformed or truncated
-// file raises DxfError and leaves `db` untouched. Releases before AC1021 are
-// read in their $DWGCODEPAGE.
+// file raises DxfError and leaves `db` untouched.
 DxfLoadReport LoadDxf(const std::filesystem::path& file, Database& db);
 
 struct DxfSaveOptions {
@@ -59,13 +58,19 @@ struct DxfSaveOptions {
   // `overwrite_opened` is set.
   std::filesystem::path opened;
   bool overwrite_opened = false;
+  // Save even when SaveLosses names something the file would lose.
+  bool allow_loss = false;
 };
 
-// Writes model space, block definitions, layers, the application ids used by
-// extended data (plus "ACAD"), the header variables and the extents. A
-// drawing holding a NaN or infinite number raises DxfError and writes nothing.
-// Leaders with fewer than two vertices draw nothing and are left out. The file is written
-// beside the target and renamed into place, so a failed save leaves an
+// What a save of `db` would leave out, one line per kind ("HATCH 2: copied
+// from another drawing, kept only as an outline"); empty when the save is
+// exact.
+std::vector<std::string> SaveLosses(const Database& db);
+
+// Writes the drawing. A drawing holding a NaN or infinite number, or one
+// SaveLosses finds fault with (unless `allow_loss`), raises DxfError and
+// writes nothing. The file is written beside the target and renamed into
+// place; an existing file is kept as NAME.bak. A failed save leaves the
 // existing file as it was.
 void SaveDxf(const Database& db, const std::filesystem::path& file,
              const DxfSaveOptions& options = {});

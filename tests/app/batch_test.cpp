@@ -80,7 +80,7 @@ TEST_F(BatchTest, MainExampleAnnotatesTheLotAndSavesTheDrawing) {
 
   cad::Database db;
   const cad::DxfLoadReport report = cad::LoadDxf(dir_ / "out.dxf", db);
-  EXPECT_EQ(report.Warning(), "");
+  EXPECT_TRUE(report.unmodelled.empty());
   EXPECT_THAT(report.app_ids, ::testing::Contains("QM_ZAVIN"));
   // The four triangles of the L, numbered from 1, each with its three sides.
   const auto records = Records(db);

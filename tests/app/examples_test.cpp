@@ -246,10 +246,10 @@ TEST_F(ExamplesTest, EveryRunSavesWhatItAnnotated) {
     ASSERT_EQ(run.error, "");
     EXPECT_THAT(run.log, ::testing::Not(::testing::HasSubstr("note:")));
     cad::Database original;
-    ASSERT_EQ(cad::LoadDxf(run.drawing, original).Warning(), "");
+    ASSERT_TRUE(cad::LoadDxf(run.drawing, original).unmodelled.empty());
     cad::Database saved;
     const cad::DxfLoadReport report = cad::LoadDxf(run.out, saved);
-    EXPECT_EQ(report.Warning(), "");
+    EXPECT_TRUE(report.unmodelled.empty());
     EXPECT_THAT(report.app_ids, ::testing::Contains("QM_ZAVIN"));
 
     // The run's drawing, saved once more, comes back unchanged: nothing it

@@ -181,7 +181,7 @@ void ExpectSameEntities(const EntityMap& a, const EntityMap& b) {
 void ExpectReopensAs(const Database& db, const fs::path& file) {
   Database back;
   const DxfLoadReport report = LoadDxf(file, back);
-  EXPECT_EQ(report.Warning(), "");
+  EXPECT_TRUE(report.unmodelled.empty());
   EXPECT_NE(std::find(report.app_ids.begin(), report.app_ids.end(), "QM_ZAVIN"), report.app_ids.end());
   ExpectSameEntities(db.model_space(), back.model_space());
   ASSERT_EQ(back.blocks().size(), 1u);
@@ -323,7 +323,7 @@ d.saveas(sys.argv[1])
 
   Database db;
   const DxfLoadReport report = LoadDxf(Path("other.dxf"), db);
-  EXPECT_EQ(report.Warning(), "");
+  EXPECT_TRUE(report.unmodelled.empty());
   EXPECT_DOUBLE_EQ(db.GetVar("DIMSCALE").ToDouble(), 100.0);
   ASSERT_EQ(db.model_space().size(), 6u) << "the paper-space line stays out";
   auto it = db.model_space().begin();
@@ -375,13 +375,17 @@ TEST_F(DxfFileTest, ReadsForeignFilesAndNamesWhatItSkips) {
       "0\nINSERT\n8\n0\n2\nX\n10\n4\n20\n5\n30\n0\n41\n1\n50\n90\n";
   Database db;
   const DxfLoadReport report = LoadDxf(Write("f.dxf", Minimal(entities)), db);
-  EXPECT_EQ(report.Warning(), "skipped entities: ELLIPSE 2, HATCH 1");
-  ASSERT_EQ(db.model_space().size(), 3u);
+  EXPECT_EQ(report.unmodelled, (std::map<std::string, int>{{"ELLIPSE", 2}, {"HATCH", 1}}));
+  ASSERT_EQ(db.model_space().size(), 6u) << "the others are kept, in file order";
   auto it = db.model_space().begin();
   const Entity& line = (it++)->second;
   ASSERT_EQ(line.xdata.size(), 2u);
   EXPECT_TRUE(line.xdata[1].value == platform::MakePointArray(1, 2, 3));
   EXPECT_EQ(line.layer, "A");
+  for (const char* kind : {"ELLIPSE", "HATCH", "ELLIPSE"}) {
+    EXPECT_STREQ(DxfName(it->second), kind);
+    EXPECT_EQ((it++)->second.kind(), EntityKind::Other);
+  }
   const Entity& circle = (it++)->second;
   EXPECT_TRUE(circle.xdata.empty()) << "the skipped ellipse's data must not move to the circle";
   EXPECT_EQ(circle.kind(), EntityKind::Circle);
@@ -410,8 +414,8 @@ TEST_F(DxfFileTest, ReadsCurvesAndLeadersOfOtherWriters) {
       "0\nLEADER\n8\nA\n71\n0\n76\n2\n10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n";
   Database db;
   const DxfLoadReport report = LoadDxf(Write("f.dxf", Minimal(entities)), db);
-  EXPECT_EQ(report.Warning(), "skipped entities: POLYLINE (3D or mesh) 1");
-  ASSERT_EQ(db.model_space().size(), 6u);
+  EXPECT_EQ(report.unmodelled, (std::map<std::string, int>{{"POLYLINE", 1}})) << "the 3D one";
+  ASSERT_EQ(db.model_space().size(), 7u);
   auto it = db.model_space().begin();
   const ArcData& arc = *(it++)->second.as<ArcData>();
   EXPECT_NEAR(arc.start_angle, 0, 1e-12);
@@ -432,6 +436,7 @@ TEST_F(DxfFileTest, ReadsCurvesAndLeadersOfOtherWriters) {
   ASSERT_EQ(old.xdata.size(), 2u) << "the vertex's data must not join the polyline's";
   EXPECT_EQ(old.xdata[1].value.ToText(), "mine");
   EXPECT_EQ(old.layer, "B");
+  EXPECT_EQ((it++)->second.kind(), EntityKind::Other);
 
   const PolylineData& lw = *(it++)->second.as<PolylineData>();
   EXPECT_EQ(lw.vertices, (std::vector<std::pair<double, double>>{{-1, 0}, {-3, 0}}));
