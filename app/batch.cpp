@@ -441,7 +441,7 @@ class Runner {
     for (const std::string& loss : cad::SaveLosses(db))
       out_ << (options_.allow_loss ? "warning: saved without " : "error: cannot save ") << loss << '\n';
     try {
-      cad::SaveDxf(db, *temp, {options_.drawing.value_or(fs::path()), false, options_.allow_loss});
+      cad::SaveDxf(db, *temp, {options_.drawing.value_or(fs::path()), false, options_.allow_loss, false});
     } catch (...) {
       std::error_code ignored;
       fs::remove(*temp, ignored);

@@ -9,11 +9,13 @@
 
 #include "cad/db/database.h"
 #include "cad/dxf/dxf_file.h"
+#include "cad/dxf/save_file.h"
 
 namespace zavin::cad {
 namespace {
 
 namespace fs = std::filesystem;
+using dxf::BackupOf;
 
 constexpr int kEntities = 100'000;
 
@@ -58,8 +60,25 @@ void BM_SaveDxf(benchmark::State& state) {
   for (auto _ : state) SaveDxf(db, file);
   state.SetItemsProcessed(state.iterations() * kEntities);
   fs::remove(file);
+  fs::remove(BackupOf(file));
 }
 BENCHMARK(BM_SaveDxf)->Unit(benchmark::kMillisecond);
+
+// Saving a drawing that was opened: unchanged entities are copied as read,
+// each after a check that it did not change.
+void BM_SaveOpenedDxf(benchmark::State& state) {
+  const fs::path in = BenchFile("zavin_dxf_bench_opened.dxf");
+  const fs::path out = BenchFile("zavin_dxf_bench_resaved.dxf");
+  SaveDxf(LargeDrawing(), in);
+  Database db;
+  LoadDxf(in, db);
+  for (auto _ : state) SaveDxf(db, out);
+  state.SetItemsProcessed(state.iterations() * kEntities);
+  fs::remove(in);
+  fs::remove(out);
+  fs::remove(BackupOf(out));
+}
+BENCHMARK(BM_SaveOpenedDxf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zavin::cad

@@ -60,6 +60,8 @@ struct DxfSaveOptions {
   bool overwrite_opened = false;
   // Save even when SaveLosses names something the file would lose.
   bool allow_loss = false;
+  // Keep an existing file as NAME.bak (off for a caller's own temporary file).
+  bool backup = true;
 };
 
 // What a save of `db` would leave out, one line per kind ("HATCH 2: copied
@@ -70,7 +72,7 @@ std::vector<std::string> SaveLosses(const Database& db);
 // Writes the drawing. A drawing holding a NaN or infinite number, or one
 // SaveLosses finds fault with (unless `allow_loss`), raises DxfError and
 // writes nothing. The file is written beside the target and renamed into
-// place; an existing file is kept as NAME.bak. A failed save leaves the
+// place; an existing file is kept as NAME.bak (see `backup`). A failed save leaves the
 // existing file as it was.
 void SaveDxf(const Database& db, const std::filesystem::path& file,
              const DxfSaveOptions& options = {});

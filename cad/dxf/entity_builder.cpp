@@ -135,7 +135,7 @@ Scanned Scan(const std::vector<Group>& groups, const BuildContext& ctx, bool wit
       continue;
     }
     if (c == 8) s.layer = Decode(Trim(g.value), ctx.encoding);
-    else if (c == 1) s.text = Decode(g.value, ctx.encoding);
+    else if (c == 1) s.text = Decode(Trim(g.value), ctx.encoding);  // as read before: no edge blanks
     else if (c == 2) s.name = Decode(Trim(g.value), ctx.encoding);
     else if (TypeOf(c) == ValueType::Text) continue;
     else if ((c == 90 && s.type == "LWPOLYLINE") || (c == 76 && s.type == "LEADER")) {

@@ -41,13 +41,13 @@ fs::path BackupOf(const fs::path& file) {
   return bak;
 }
 
-void ReplaceFile(const fs::path& file, std::string_view bytes) {
+void ReplaceFile(const fs::path& file, std::string_view bytes, bool backup) {
   fs::path temp = file;
   temp += ".part";
   std::error_code ec;
   try {
     WriteAll(file, temp, bytes);
-    if (fs::exists(file, ec)) {
+    if (backup && fs::exists(file, ec)) {
       const fs::path bak = BackupOf(file);
       fs::remove(bak, ec);
       fs::create_hard_link(file, bak, ec);

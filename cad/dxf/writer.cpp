@@ -66,6 +66,17 @@ class Composer {
 
   GroupWriter Writer(std::string& out) const { return GroupWriter(out, image_.eol); }
 
+  // A section the file did not have.
+  std::string NewSection(std::string_view name, std::string_view body) const {
+    std::string section;
+    GroupWriter s = Writer(section);
+    s.Put(0, "SECTION");
+    s.Put(2, name);
+    s.Raw(body);
+    s.Put(0, "ENDSEC");
+    return section;
+  }
+
   // The records of one space against the database's entities of it. Returns
   // whether anything changed.
   bool Space(const std::vector<EntityRecord>& records, const EntityMap& entities, std::int64_t owner_id,
@@ -98,13 +109,7 @@ class Composer {
     if (exists) {
       edits_.push_back({end, end, std::move(added)});
     } else if (owner_id == kModelSpace) {
-      std::string section;
-      GroupWriter s = Writer(section);
-      s.Put(0, "SECTION");
-      s.Put(2, "ENTITIES");
-      s.Raw(added);
-      s.Put(0, "ENDSEC");
-      edits_.push_back({image_.eof, image_.eof, std::move(section)});
+      edits_.push_back({image_.eof, image_.eof, NewSection("ENTITIES", added)});
     }
     return changed;
   }
@@ -163,14 +168,8 @@ class Composer {
     if (image_.has_blocks) {
       edits_.push_back({image_.blocks_end, image_.blocks_end, std::move(blocks)});
     } else {
-      std::string section;
-      GroupWriter s = Writer(section);
-      s.Put(0, "SECTION");
-      s.Put(2, "BLOCKS");
-      s.Raw(blocks);
-      s.Put(0, "ENDSEC");
-      edits_.push_back({image_.has_entities ? EntitiesStart() : image_.eof, 0, std::move(section)});
-      edits_.back().end = edits_.back().begin;
+      const std::size_t at = image_.has_entities ? EntitiesStart() : image_.eof;
+      edits_.push_back({at, at, NewSection("BLOCKS", blocks)});
     }
   }
 
@@ -436,7 +435,7 @@ void SaveDxf(const Database& db, const std::filesystem::path& file, const DxfSav
     for (const std::string& l : c.losses) what += "\n  " + l;
     throw DxfError(file, 0, what);
   }
-  ReplaceFile(file, text);
+  ReplaceFile(file, text, options.backup);
 }
 
 }  // namespace zavin::cad
