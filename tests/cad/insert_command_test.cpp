@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <string>
+
+#include <unistd.h>
 
 #include "cad/dxf/dxf_file.h"
 #include "cad/commands/command_line.h"
@@ -96,7 +99,11 @@ class InsertFileTest : public CadTest {
  protected:
   std::vector<const Entity*> References() const { return host_->database().OfKind(EntityKind::BlockRef); }
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "zavin insert file";  // a blank in the path
+    // One folder per test and process, so that parallel runs never share it; a
+    // blank in the path.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("zavin insert file " + std::string(test->name()) + " " + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Database file;
