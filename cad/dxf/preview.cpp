@@ -142,6 +142,29 @@ void HatchPaths(OtherData& o, const std::vector<Group>& g, const Ocs& ocs, doubl
   }
 }
 
+// An ellipse or elliptical arc as a polygon in world coordinates.
+std::vector<Point3> EllipsePath(const Fields& f) {
+  const Point3 c = f.P(10), major = f.P(11);
+  const double ratio = f.Get(40, 1);
+  double p0 = f.Get(41, 0), p1 = f.Get(42, 2 * std::numbers::pi);
+  while (p1 <= p0) p1 += 2 * std::numbers::pi;
+  const Point3 minor = Cross(Unit(f.Extrusion()), major);
+  std::vector<Point3> path;
+  for (int i = 0; i <= kCurveSteps; ++i) {
+    const double a = p0 + (p1 - p0) * i / kCurveSteps, ca = std::cos(a), sa = std::sin(a) * ratio;
+    path.push_back({c.x + major.x * ca + minor.x * sa, c.y + major.y * ca + minor.y * sa,
+                    c.z + major.z * ca + minor.z * sa});
+  }
+  return path;
+}
+
+// The text (group 1) of a record.
+std::string TextOf(const std::vector<Group>& record, const Encoding& encoding) {
+  for (const Group& g : record)
+    if (g.code == 1) return Decode(g.value, encoding);
+  return {};
+}
+
 }  // namespace
 
 OtherData Preview(const RecordGroups& r, const Encoding& encoding) {
@@ -172,18 +195,7 @@ OtherData Preview(const RecordGroups& r, const Encoding& encoding) {
                       circle ? 2 * std::numbers::pi : f.Get(51) * kDegToRad),
            ocs);
   } else if (t == "ELLIPSE") {
-    const Point3 c = f.P(10), major = f.P(11);
-    const double ratio = f.Get(40, 1);
-    double p0 = f.Get(41, 0), p1 = f.Get(42, 2 * std::numbers::pi);
-    while (p1 <= p0) p1 += 2 * std::numbers::pi;
-    const Point3 minor = Cross(Unit(f.Extrusion()), major);
-    std::vector<Point3> path;
-    for (int i = 0; i <= kCurveSteps; ++i) {
-      const double a = p0 + (p1 - p0) * i / kCurveSteps, ca = std::cos(a), sa = std::sin(a) * ratio;
-      path.push_back({c.x + major.x * ca + minor.x * sa, c.y + major.y * ca + minor.y * sa,
-                      c.z + major.z * ca + minor.z * sa});
-    }
-    o.paths.push_back(std::move(path));
+    o.paths.push_back(EllipsePath(f));
   } else if (t == "LWPOLYLINE") {
     std::vector<Point3> path = f.All(10);
     for (Point3& p : path) p.z = f.Get(38);
@@ -228,12 +240,7 @@ OtherData Preview(const RecordGroups& r, const Encoding& encoding) {
     for (const auto& child : r.children)
       if (Trim(child[0].value) == "ATTRIB") {
         const Fields a{child};
-        text(Decode([&] {
-               for (const Group& g : child)
-                 if (g.code == 1) return g.value;
-               return std::string_view();
-             }(), encoding),
-             Ocs(a.Extrusion()).World(a.P(10)), a.Get(40), a.Get(50) * kDegToRad);
+        text(TextOf(child, encoding), Ocs(a.Extrusion()).World(a.P(10)), a.Get(40), a.Get(50) * kDegToRad);
       }
   } else if (t == "LEADER") {
     o.paths.push_back(f.All(10));
