@@ -143,6 +143,62 @@ TEST_F(DxfRealFileTest, FaultsOfRealFilesAreMended) {
   }
 }
 
+// `dxf` with the blanks that right-align written group codes removed.
+std::string Unpadded(const std::string& dxf) {
+  std::string out;
+  bool line_start = true;
+  for (char ch : dxf) {
+    if (line_start && ch == ' ') continue;
+    line_start = ch == '\n';
+    out += ch;
+  }
+  return out;
+}
+
+// A moved entity is written with its new position in place of the old one;
+// every group the host does not interpret stays where it was: handle, owner,
+// colour, lineweight, thickness, extrusion, a point's angle, and another
+// application's extended data.
+TEST_F(DxfRealFileTest, AMovedEntityKeepsEveryGroupTheHostDoesNotInterpret) {
+  struct Case {
+    const char* name;
+    std::string head, before, after, tail;  // the record: its positions before and after the move
+  };
+  const std::string entity = "330\n1F\n100\nAcDbEntity\n8\n0\n62\n3\n370\n25\n";
+  const std::string other_app = "1001\nOTHER_APP\n1000\nmark\n1040\n0.25\n";
+  const std::string at = "10\n1.0\n20\n2.0\n30\n0.0\n", to = "10\n11.0\n20\n2.0\n30\n0.0\n";
+  const Case cases[] = {
+      {"point", "0\nPOINT\n5\n2A\n" + entity + "100\nAcDbPoint\n", at, to,
+       "39\n0.5\n210\n0.0\n220\n0.0\n230\n-1.0\n50\n30.0\n" + other_app},
+      {"line", "0\nLINE\n5\n2B\n" + entity + "100\nAcDbLine\n", at + "11\n4.0\n21\n2.0\n31\n0.0\n",
+       to + "11\n14.0\n21\n2.0\n31\n0.0\n", "39\n0.5\n" + other_app},
+      {"circle", "0\nCIRCLE\n5\n2C\n" + entity + "100\nAcDbCircle\n", at, to,
+       "40\n3.0\n39\n0.5\n" + other_app},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = dir_ / "in.dxf", out = dir_ / "out.dxf";
+    std::ofstream(in, std::ios::binary)
+        << File(Header(kRelease2000) + Section("ENTITIES", c.head + c.before + c.tail));
+    Database db;
+    LoadDxf(in, db);
+    ASSERT_EQ(db.model_space().size(), 1u);
+    Entity& e = db.model_space().begin()->second;
+    ASSERT_NE(e.kind(), EntityKind::Other);
+    Translate(e, 10, 0, 0);
+    SaveDxf(db, out);
+    const std::string saved = Unpadded(Read(out));
+    EXPECT_NE(saved.find(c.head + c.after + c.tail), std::string::npos) << saved;
+    Database back;
+    LoadDxf(out, back);
+    ASSERT_EQ(back.model_space().size(), 1u);
+    const Entity& moved = back.model_space().begin()->second;
+    EXPECT_EQ(moved.kind(), e.kind());
+    ASSERT_EQ(moved.xdata.size(), 3u);
+    EXPECT_EQ(moved.xdata[0].value.ToText(), "OTHER_APP");
+  }
+}
+
 TEST_F(DxfRealFileTest, SavingOverAFileKeepsItAsBackup) {
   const fs::path file = dir_ / "plan.dxf";
   std::ofstream(file, std::ios::binary) << File(Section("ENTITIES", "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -57,7 +58,7 @@ void AddTriangle(Database& db) {
 }
 
 TEST_F(DxfRoundTripTest, EveryCorpusDrawingComesBackWithOnlyTheTriangleAdded) {
-  if (!HaveEzdxf()) GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not available";
+  ASSERT_TRUE(HaveEzdxf()) << "/usr/bin/python3 with ezdxf (scripts/setup.sh installs python3-ezdxf)";
   const fs::path in = dir_ / "in", out = dir_ / "out";
   fs::create_directories(out);
   ASSERT_EQ(Python((kCorpus / "make_corpus.py").string() + " " + in.string()), 0) << Read(dir_ / "out.txt");
@@ -77,9 +78,7 @@ TEST_F(DxfRoundTripTest, EveryCorpusDrawingComesBackWithOnlyTheTriangleAdded) {
   for (std::string line; std::getline(report, line); ++files) {
     SCOPED_TRACE(line);
     EXPECT_NE(line.find("differs=[]"), std::string::npos);
-    const bool r12 = line.find("AC1009") != std::string::npos;
-    EXPECT_NE(line.find(r12 ? "added=CIRCLE:1 LAYER:1 LINE:3 TEXT:1" : "added=CIRCLE:1 LAYER:1 LINE:3 TEXT:1"),
-              std::string::npos);
+    EXPECT_NE(line.find("added=CIRCLE:1 LAYER:1 LINE:3 TEXT:1"), std::string::npos);
   }
   EXPECT_EQ(files, 9);
   std::cout << Read(dir_ / "out.txt");
